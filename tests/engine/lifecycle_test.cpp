@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Time.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> calls;
+
+class Probe : public Component {
+public:
+    explicit Probe(std::string tag = "p") : tag_(std::move(tag)) {}
+    void Awake() override { calls.push_back(tag_ + ".Awake"); }
+    void OnEnable() override { calls.push_back(tag_ + ".OnEnable"); }
+    void Start() override { calls.push_back(tag_ + ".Start"); }
+    void Update() override { calls.push_back(tag_ + ".Update"); }
+    void FixedUpdate() override { calls.push_back(tag_ + ".FixedUpdate"); }
+    void LateUpdate() override { calls.push_back(tag_ + ".LateUpdate"); }
+    void OnDisable() override { calls.push_back(tag_ + ".OnDisable"); }
+    void OnDestroy() override { calls.push_back(tag_ + ".OnDestroy"); }
+
+private:
+    std::string tag_;
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+};
+
+TEST_F(LifecycleTest, AddComponentWakesAtOnceAndStartsBeforeFirstUpdate) {
+    Node* n = Node::Create("n");
+    n->AddComponent<Probe>();
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+    calls.clear();
+    Engine::Instance().Step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.Start", "p.FixedUpdate", "p.Update",
+                                               "p.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveNodeDefersAwakeUntilActivated) {
+    Node* n = Node::Create("n");
+    n->SetActive(false);
+    n->AddComponent<Probe>();
+    EXPECT_TRUE(calls.empty());
+    n->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DetachedTreeWakesParentsFirstWhenAttached) {
+    auto root = Node::CreateDetached("root");
+    root->AddComponent<Probe>("root");
+    Node* child = Node::Create("child", root.get());
+    child->AddComponent<Probe>("child");
+    EXPECT_TRUE(calls.empty());
+    Engine::Instance().AttachRoot(std::move(root), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake",
+                                               "child.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtFrameEndAndKillsRefs) {
+    Node* n = Node::Create("n");
+    Ref<Probe> ref = n->AddComponent<Probe>();
+    Ref<Node> nodeRef = n;
+    Engine::Instance().Step(0.02f);
+    calls.clear();
+    Object::Destroy(n);
+    EXPECT_TRUE(ref);  // still alive for the rest of the frame
+    Engine::Instance().Step(0.02f);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(nodeRef);
+    EXPECT_EQ(calls.back(), "p.OnDestroy");
+}
+
+TEST_F(LifecycleTest, FixedStepsFollowFrameTime) {
+    Node* n = Node::Create("n");
+    n->AddComponent<Probe>();
+    calls.clear();
+    Engine::Instance().Step(0.05f);  // two fixed steps, 0.01 s carried over
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.FixedUpdate"), 2);
+    calls.clear();
+    Engine::Instance().Step(0.01f);  // carried time completes a third step
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.FixedUpdate"), 1);
+}
+
+TEST(NodeTest, SetParentKeepsWorldPositionOrLocal) {
+    Node* a = Node::Create("a");
+    a->SetLocalPosition({10, 0, 0});
+    a->SetLocalRotation(90);
+    Node* b = Node::Create("b");
+    b->SetLocalPosition({10, 5, 1});
+    b->SetParent(a, true);
+    EXPECT_NEAR(b->position().x, 10, 1e-4);
+    EXPECT_NEAR(b->position().y, 5, 1e-4);
+    EXPECT_NEAR(b->localPosition().x, 5, 1e-4);
+    EXPECT_NEAR(b->localPosition().y, 0, 1e-4);
+    EXPECT_NEAR(b->rotation(), 0, 1e-4);
+    Node* c = Node::Create("c");
+    c->SetLocalPosition({1, 0, 0});
+    c->SetParent(a, false);
+    EXPECT_NEAR(c->position().x, 10, 1e-4);
+    EXPECT_NEAR(c->position().y, 1, 1e-4);
+    EXPECT_EQ(a->Find("b"), b);
+    EXPECT_EQ(Node::FindByName("a/c"), c);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace {
+// Every test starts from an empty world with a quiet console.
+class EngineReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        engine::Engine::Reset();
+        engine::Log::Reset();
+        engine::Log::SetConsole(false);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { engine::Engine::Reset(); }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EngineReset);
+    return RUN_ALL_TESTS();
+}
