@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Reflection.h"
 #include "engine/RoutineScheduler.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ const std::string& Component::name() const {
     return node_ != nullptr ? node_->name : empty;
 }
 
-std::string Component::TypeName() const { return {}; }
+std::string Component::TypeName() const { return ComponentRegistry::NameOf(*this); }
 
 void Component::VisitFields(FieldVisitor& /*visitor*/) {}
 

@@ -1,0 +1,641 @@
+#!/usr/bin/env bash
+# Synthesises every game sound with sox and writes them as OGG Vorbis files.
+#
+# Usage: tools/make_sounds.sh [OUTPUT_DIR]
+#   OUTPUT_DIR defaults to data/Resources/Audio under the repository root.
+#   The resource "Audio/<name>" is the file "<OUTPUT_DIR>/<name>.ogg".
+#
+# Needs sox with Vorbis support (Debian: sox libsox-fmt-all). Nothing is
+# downloaded or sampled: every sound is built from sox's own oscillators and
+# noise generators. Reruns overwrite the files with identical results.
+set -euo pipefail
+
+script_dir=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
+repo_root=$(cd -- "$script_dir/.." && pwd)
+OUT=${1:-$repo_root/data/Resources/Audio}
+mkdir -p -- "$OUT"
+OUT=$(cd -- "$OUT" && pwd)
+
+command -v sox >/dev/null || { echo "make_sounds: sox is not installed" >&2; exit 1; }
+
+RATE=44100
+QUALITY=4          # Vorbis quality: small files, still clean for short sounds
+SFX_PEAK=-3        # dBFS; quieter than full scale so nothing is harsh.
+                   # Steady tones sound louder than clicks and noises with the
+                   # same peak, so beeps, chirps and hums pass a lower peak to
+                   # emit and end up about as loud as the rest.
+MUSIC_PEAK=-8      # dBFS; the music sits under the effects
+
+T=$(mktemp -d)
+trap 'rm -rf -- "$T"' EXIT
+EMITTED=()
+
+# ---------------------------------------------------------------------------
+# sox wrappers. Layers live in $T as 24-bit mono WAVs, addressed by bare name.
+
+# Runs sox in repeatable mode (same noise on every run, hence identical
+# files) and treats clipping as an error, because a clipped layer sounds harsh.
+sx() {
+	local err
+	if ! err=$(sox -R -V2 "$@" 2>&1 >/dev/null); then
+		printf 'make_sounds: sox %s\n%s\n' "$*" "$err" >&2
+		return 1
+	fi
+	if [[ $err == *clipped* ]]; then
+		printf 'make_sounds: clipping in: sox %s\n%s\n' "$*" "$err" >&2
+		return 1
+	fi
+	[[ -z $err ]] || printf "sox %s\n%s\n" "$*" "$err" >&2
+}
+
+# gen NAME EFFECT... : a mono layer made from nothing (the effects start with synth)
+gen() { local n=$1; shift; sx -r "$RATE" -c 1 -n -b 24 "$T/$n.wav" "$@"; }
+
+# genN CHANNELS NAME EFFECT... : several partials synthesised at once, one per
+# channel; the effects must end with a remix down to mono.
+genN() { local c=$1 n=$2; shift 2; sx -r "$RATE" -c "$c" -n -b 24 "$T/$n.wav" "$@"; }
+
+# fx NAME IN EFFECT... : a processed copy of a layer
+fx() { local n=$1 i=$2; shift 2; sx "$T/$i.wav" -b 24 "$T/$n.wav" "$@"; }
+
+# at NAME IN SECONDS : the layer delayed, so layers can be placed on a timeline
+at() { fx "$1" "$2" pad "$3"; }
+
+# mix NAME VOL IN [VOL IN]... : layers played together at the given volumes
+mix() {
+	local n=$1 a=()
+	shift
+	while (($#)); do a+=(-v "$1" "$T/$2.wav"); shift 2; done
+	sx -m "${a[@]}" -b 24 "$T/$n.wav"
+}
+
+# chain NAME IN... : layers one after another
+chain() {
+	local n=$1 a=() i
+	shift
+	for i in "$@"; do a+=("$T/$i.wav"); done
+	sx "${a[@]}" -b 24 "$T/$n.wav"
+}
+
+# gap NAME SAMPLES : silence, for spacing chained layers
+gap() { gen "$1" trim 0 "$2s"; }
+
+# emit RESOURCE IN [PEAK_DB] : the finished sound, peak-normalised, as OGG.
+# The highpass removes any DC offset left by asymmetric waveforms.
+emit() {
+	local name=$1 in=$2 peak=${3:-$SFX_PEAK}
+	sx "$T/$in.wav" -C "$QUALITY" "$T/emit.ogg" highpass 25 gain -n "$peak"
+	mv -f -- "$T/emit.ogg" "$OUT/$name.ogg"
+	EMITTED+=("$name")
+}
+
+# ---------------------------------------------------------------------------
+# Small deterministic random numbers (bash's own RANDOM differs between
+# versions), used to scatter clicks and bubbles.
+SEED=1
+R=0
+rnd() { SEED=$(((SEED * 1103515245 + 12345) & 0x7fffffff)); R=$((SEED >> 16)); }
+
+# ms2s MILLISECONDS : sample count for sox ("441s" = 10 ms)
+ms2s() { echo "$(($1 * RATE / 1000))s"; }
+
+# crackle NAME SECONDS MEAN_GAP_MS LOW_HZ HIGH_HZ SEED
+# Paper, crumbs, rustling and rattles are dense trains of tiny, irregular
+# clicks: eight click shapes in the band are strung together with random gaps.
+# Each click is cut from a different place of one noise take (repeatable mode
+# would otherwise give every click the same grain), and is filtered after its
+# decay so the band rings a little instead of snapping.
+crackle() {
+	local n=$1 len=$2 mean=$3 lo=$4 hi=$5 k f d v g off total=0 limit parts=() dur=()
+	SEED=$6
+	limit=$(awk -v l="$len" -v r="$RATE" 'BEGIN { printf "%d", l * r }')
+	[[ -f $T/noise_take.wav ]] || gen noise_take synth 1 whitenoise
+	for k in 0 1 2 3 4 5 6 7; do
+		rnd; f=$((lo + R % (hi - lo)))
+		rnd; d=$((2 + R % 9))
+		rnd; v=$((25 + R % 75))
+		rnd; off=$((R % (RATE / 2)))
+		fx "${n}_k$k" noise_take trim "${off}s" "$(ms2s "$d")" fade t 8s fade l 0 0 "$(ms2s "$d")" \
+			pad 0 "$(ms2s 3)" bandpass "$f" 1.2q vol "0.$v"
+		dur[k]=$(((d + 3) * RATE / 1000))
+	done
+	while ((total < limit)); do
+		rnd; k=$((R % 8))
+		rnd; g=$((mean / 3 + R % (mean * 4 / 3 + 1)))
+		[[ -f $T/${n}_g$g.wav ]] || gap "${n}_g$g" "$((g * RATE / 1000))"
+		parts+=("${n}_k$k" "${n}_g$g")
+		total=$((total + dur[k] + g * RATE / 1000))
+	done
+	chain "${n}_raw" "${parts[@]}"
+	fx "$n" "${n}_raw" trim 0 "$len"
+}
+
+# ---------------------------------------------------------------------------
+# Sound effects. Each is a few layers placed on a timeline; lowpasses keep
+# them soft, exponential ("l") fades give natural decays.
+
+snd_drop() {
+	# a small wooden block: a falling low mode, a quicker higher mode, a tick
+	gen drop_body synth 0.16 sine 620/430 fade q 0.002 fade l 0 0 0.16
+	gen drop_knock synth 0.05 sine 1650/1380 fade q 0.001 fade l 0 0 0.05
+	gen drop_tick synth 0.006 whitenoise lowpass 3000 fade l 0 0 0.006
+	mix drop_mix 0.8 drop_body 0.3 drop_knock 0.2 drop_tick
+	fx drop drop_mix lowpass 3500
+	emit drop drop
+}
+
+snd_ground_hit() {
+	# a low thud with a knock that small speakers can still reproduce, then a
+	# smaller, higher bounce
+	gen gh_thud synth 0.22 sine 140/50 fade q 0.003 fade l 0 0 0.22
+	gen gh_knock synth 0.07 sine 280/180 fade q 0.002 fade l 0 0 0.07
+	gen gh_dirt synth 0.08 brownnoise lowpass 300 fade q 0.002 fade l 0 0 0.08 gain -n -1
+	mix gh_hit 0.7 gh_thud 0.4 gh_knock 0.3 gh_dirt
+	gen gh_b0 synth 0.12 sine 190/80 fade q 0.003 fade l 0 0 0.12
+	gen gh_b1 synth 0.05 sine 330/220 fade q 0.002 fade l 0 0 0.05
+	mix gh_bounce 0.7 gh_b0 0.4 gh_b1
+	at gh_bounce_at gh_bounce 0.19
+	mix gh 1 gh_hit 0.35 gh_bounce_at
+	fx ground_hit gh lowpass 1500
+	emit ground_hit ground_hit
+}
+
+snd_trash() {
+	# a short paper rustle, then the hollow bonk of the bin
+	crackle tr_rustle 0.32 7 1500 4500 11
+	fx tr_rustle_env tr_rustle fade h 0.05 0 0.12 gain -n -1
+	gen tr_bonk synth 0.32 sine 230/195 fade q 0.003 fade l 0 0 0.32
+	gen tr_ring synth 0.14 sine 560/520 fade q 0.002 fade l 0 0 0.14
+	gen tr_thump synth 0.07 brownnoise lowpass 400 fade q 0.002 fade l 0 0 0.07 gain -n -1
+	mix tr_clunk 0.6 tr_bonk 0.25 tr_ring 0.4 tr_thump
+	at tr_clunk_at tr_clunk 0.26
+	mix tr 0.45 tr_rustle_env 0.9 tr_clunk_at
+	fx trash tr sinc -6000
+	emit trash trash
+}
+
+snd_character_pick_up() {
+	# three quick rising chirps, like a little giggle; the last one wobbles
+	gen cp1s synth 0.09 sine 520/820 fade q 0.006 0 0.035
+	gen cp1t synth 0.09 triangle 520/820 fade q 0.006 0 0.035
+	mix cp1 0.8 cp1s 0.2 cp1t
+	gen cp2s synth 0.09 sine 620/980 fade q 0.006 0 0.035
+	gen cp2t synth 0.09 triangle 620/980 fade q 0.006 0 0.035
+	mix cp2 0.8 cp2s 0.2 cp2t
+	gen cp3s synth 0.24 sine 700/1250 tremolo 16 45 fade q 0.006 0 0.12
+	gen cp3t synth 0.24 triangle 700/1250 tremolo 16 45 fade q 0.006 0 0.12
+	mix cp3 0.8 cp3s 0.2 cp3t
+	at cp2_at cp2 0.11
+	at cp3_at cp3 0.22
+	mix cp 1 cp1 1 cp2_at 1 cp3_at
+	fx cp_room cp pad 0 0.08 lowpass 4000 gain -n -6 reverb 20 60 30 100 0 -6
+	emit "character pick up" cp_room -7
+}
+
+# whoosh NAME SECONDS CENTRE_HZ CENTS : band of noise whose pitch slides by
+# CENTS (positive rises, negative falls), swelling in and out. The bend effect
+# lags by about one frame, so that part is generated extra and cut off.
+whoosh() {
+	local n=$1 len=$2 f=$3 cents=$4 ext
+	ext=$(awk -v l="$len" 'BEGIN { print l + 0.06 }')
+	gen "${n}_raw" synth "$ext" pinknoise bandpass "$f" 1.4q \
+		bend "0.06,$cents,$(awk -v l="$len" 'BEGIN { print l * 0.9 }')"
+	fx "$n" "${n}_raw" trim 0.06 fade h "$(awk -v l="$len" 'BEGIN { print l * 0.4 }')" 0 \
+		"$(awk -v l="$len" 'BEGIN { print l * 0.55 }')" gain -n -1
+}
+
+snd_pallete() {
+	# a soft upward swish with a faint tone gliding along
+	whoosh pa_air 0.34 900 600
+	gen pa_tone synth 0.34 sine 380/560 fade h 0.12 0 0.2
+	mix pa 0.85 pa_air 0.15 pa_tone
+	fx pallete pa lowpass 4000
+	emit pallete pallete
+}
+
+# bite NAME SEED LOW_HZ HIGH_HZ : one crunchy bite, crumbs over a jaw thump
+bite() {
+	local n=$1 seed=$2 lo=$3 hi=$4
+	crackle "${n}_crunch" 0.16 5 "$lo" "$hi" "$seed"
+	fx "${n}_crunch_env" "${n}_crunch" fade q 0.004 0 0.12 gain -n -1
+	gen "${n}_jaw" synth 0.1 brownnoise lowpass 260 fade q 0.003 fade l 0 0 0.1 gain -n -1
+	mix "$n" 0.7 "${n}_crunch_env" 0.5 "${n}_jaw"
+}
+
+snd_eating() {
+	# three crunchy munches, each a little different
+	bite ea_1 21 1000 3500
+	bite ea_2 22 900 3200
+	bite ea_3 23 1100 3600
+	at ea_2_at ea_2 0.31
+	at ea_3_at ea_3 0.62
+	mix ea 1 ea_1 0.85 ea_2_at 0.7 ea_3_at
+	fx eating ea sinc -5000
+	emit eating eating
+}
+
+snd_eating_sound() {
+	# four quicker, chewier munches, lower and softer than "eating"
+	bite es_1 31 600 2400
+	bite es_2 32 650 2500
+	bite es_3 33 600 2300
+	bite es_4 34 700 2600
+	at es_2_at es_2 0.22
+	at es_3_at es_3 0.44
+	at es_4_at es_4 0.66
+	mix es 1 es_1 0.9 es_2_at 0.8 es_3_at 0.65 es_4_at
+	fx eating_sound es sinc -4000
+	emit "eating sound" eating_sound
+}
+
+# bubble NAME SECONDS FROM_HZ TO_HZ : a water "bloop", a sine that jumps up in
+# pitch as it fades
+bubble() { gen "$1" synth "$2" sine "$3/$4" fade q 0.003 fade l 0 0 "$2"; }
+
+# gulp NAME FROM_HZ TO_HZ : one swallow, a low rising glug and a small bubble
+gulp() {
+	local n=$1
+	gen "${n}_glug" synth 0.13 sine "$2/$3" fade q 0.008 0 0.07
+	gen "${n}_throat" synth 0.06 brownnoise lowpass 220 fade q 0.004 fade l 0 0 0.06 gain -n -1
+	bubble "${n}_bub" 0.035 700 1150
+	at "${n}_bub_at" "${n}_bub" 0.09
+	mix "$n" 0.8 "${n}_glug" 0.35 "${n}_throat" 0.25 "${n}_bub_at"
+}
+
+snd_drinking() {
+	gulp dr_1 180 420
+	gulp dr_2 200 460
+	gulp dr_3 170 400
+	at dr_2_at dr_2 0.3
+	at dr_3_at dr_3 0.6
+	mix dr 1 dr_1 0.9 dr_2_at 0.85 dr_3_at
+	fx drinking dr lowpass 2500
+	emit drinking drinking -7
+}
+
+snd_drinking_juice_sound() {
+	# a soft straw slurp with bubbles popping through it
+	gen dj_slurp synth 0.7 pinknoise bandpass 1100 2q tremolo 28 60 fade h 0.12 0 0.3 gain -n -1
+	local i t f parts=()
+	SEED=41
+	for i in 1 2 3 4 5 6 7; do
+		rnd; f=$((380 + R % 300))
+		rnd; t=$((40 + (i - 1) * 95 + R % 40))
+		bubble "dj_b$i" 0.045 "$f" "$((f * 2 + 150))"
+		at "dj_b${i}_at" "dj_b$i" "0.$(printf '%03d' "$t")"
+		parts+=(0.55 "dj_b${i}_at")
+	done
+	mix dj 0.3 dj_slurp "${parts[@]}"
+	fx drinking_juice dj pad 0 0.06 lowpass 3000 gain -n -6 reverb 15 70 20 100 0 -8
+	emit "drinking juice sound" drinking_juice
+}
+
+# hum NAME SECONDS F1 F2 F3 PULSE_HZ : a soft motor hum, three harmonics and
+# a little rumble, pulsing gently like a running machine
+hum() {
+	local n=$1 len=$2
+	genN 3 "${n}_tone" synth "$len" sine "$3" sine "$4" sine "$5" \
+		remix 1v0.55,2v0.3,3v0.15 tremolo "$6" 25
+	gen "${n}_rumble" synth "$len" brownnoise lowpass 450 tremolo "$6" 40 gain -n -1
+	mix "$n" 0.8 "${n}_tone" 0.25 "${n}_rumble"
+}
+
+snd_escalator() {
+	# the ride lasts about 1.7 s: a hum with the soft tick of passing steps
+	hum es_hum 1.7 147 294 441 7
+	gen es_tick synth 0.02 sine 900/700 fade q 0.002 fade l 0 0 0.02
+	gap es_rest "$((RATE * 23 / 100))"
+	chain es_ticks es_rest es_tick es_rest es_tick es_rest es_tick es_rest es_tick \
+		es_rest es_tick es_rest es_tick es_rest es_tick
+	mix es_all 1 es_hum 0.12 es_ticks
+	fx escalator es_all trim 0 1.7 lowpass 2000 fade h 0.25 0 0.45
+	emit escalator escalator -5
+}
+
+snd_lift_sound() {
+	# the car hums for a moment, then a friendly bell rings on arrival
+	hum li_hum 1.15 131 262 393 5
+	fx li_hum_env li_hum lowpass 1500 fade h 0.2 0 0.35
+	genN 3 li_ding synth 0.8 sine C6 sine %27 sine %34 \
+		remix 1v0.7,2v0.2,3v0.08 fade q 0.003 fade l 0 0 0.8
+	at li_ding_at li_ding 0.95
+	mix li 0.7 li_hum_env 0.7 li_ding_at
+	fx lift li pad 0 0.05 gain -n -6 reverb 30 60 40 100 0 -4
+	emit "lift sound" lift -4
+}
+
+snd_fridge_door_slider_open() {
+	# the seal lets go with a tiny click, then the door slides open, rising
+	gen fo_click synth 0.02 sine 1800/1300 fade l 0 0 0.02
+	whoosh fo_air 0.5 600 700
+	gen fo_roll synth 0.5 triangle 95 tremolo 14 60 lowpass 400 fade h 0.15 0 0.3 gain -n -1
+	mix fo 0.25 fo_click 0.8 fo_air 0.2 fo_roll
+	fx fridge_open fo lowpass 3500
+	emit "fridge door slider open" fridge_open
+}
+
+snd_fridge_door_slider_close() {
+	# the door slides shut, falling, and comes to rest with a soft thud
+	whoosh fc_air 0.42 900 -700
+	gen fc_roll synth 0.42 triangle 95 tremolo 14 60 lowpass 400 fade h 0.1 0 0.3 gain -n -1
+	gen fc_thud synth 0.14 sine 130/70 fade q 0.003 fade l 0 0 0.14
+	gen fc_knock synth 0.04 sine 380/260 fade l 0 0 0.04
+	mix fc_stop 0.8 fc_thud 0.3 fc_knock
+	at fc_stop_at fc_stop 0.38
+	mix fc 0.75 fc_air 0.2 fc_roll 0.7 fc_stop_at
+	fx fridge_close fc lowpass 3000
+	emit "fridge door slider close" fridge_close
+}
+
+snd_coffee_machine() {
+	# steam hiss over a trickling pour, with bubbles rising through the cup
+	gen co_hiss synth 1.8 pinknoise highpass 1500 lowpass 5000 fade h 0.3 0 0.6 gain -n -1
+	gen co_pour synth 1.8 brownnoise bandpass 700 1q tremolo 9 50 fade h 0.2 0 0.5 gain -n -1
+	local i t f parts=()
+	SEED=51
+	for i in 1 2 3 4 5 6 7 8; do
+		rnd; f=$((320 + R % 250))
+		rnd; t=$((200 + (i - 1) * 160 + R % 90))
+		bubble "co_b$i" 0.05 "$f" "$((f * 2 + 200))"
+		at "co_b${i}_at" "co_b$i" "$(awk -v t="$t" 'BEGIN { printf "%.3f", t / 1000 }')"
+		parts+=(0.6 "co_b${i}_at")
+	done
+	mix co 0.12 co_hiss 0.3 co_pour "${parts[@]}"
+	fx coffee co trim 0 1.8 lowpass 5000 fade h 0 0 0.3
+	emit "coffee machine" coffee
+}
+
+snd_cash_machine() {
+	# "ka": the drawer's soft mechanical clunk; "ching": a bright little bell
+	gen cm_ka_n synth 0.045 whitenoise lowpass 1800 fade l 0 0 0.045 gain -n -1
+	gen cm_ka_t synth 0.06 sine 320/180 fade q 0.002 fade l 0 0 0.06
+	mix cm_ka 0.5 cm_ka_n 0.6 cm_ka_t
+	genN 4 cm_bell synth 0.85 sine E6 sine G#6 sine %31 sine %38 \
+		remix 1v0.45,2v0.3,3v0.12,4v0.04 tremolo 13 15 fade q 0.002 fade l 0 0 0.85
+	crackle cm_coins 0.12 8 3000 6000 61
+	fx cm_coins_env cm_coins fade q 0.005 0 0.08 gain -n -1
+	at cm_bell_at cm_bell 0.08
+	at cm_coins_at cm_coins_env 0.09
+	mix cm 0.55 cm_ka 0.8 cm_bell_at 0.12 cm_coins_at
+	fx cash cm pad 0 0.1 sinc -6000 gain -n -6 reverb 25 60 35 100 0 -5
+	emit "cash machine" cash
+}
+
+# key NAME NOTE : one soft keypad beep, preceded by the key's small click
+key() {
+	gen "${1}_tone" synth 0.07 sine "$2" fade q 0.004 0 0.025
+	gen "${1}_click" synth 0.008 sine 2200/1600 fade q 0.0005 fade l 0 0 0.008
+	at "${1}_tone_at" "${1}_tone" 0.006
+	mix "$1" 0.2 "${1}_click" 0.8 "${1}_tone_at"
+}
+
+snd_atm_machine() {
+	key atm_1 C6
+	key atm_2 D6
+	key atm_3 B5
+	key atm_4 E6
+	at atm_2_at atm_2 0.15
+	at atm_3_at atm_3 0.3
+	at atm_4_at atm_4 0.45
+	mix atm 1 atm_1 1 atm_2_at 1 atm_3_at 1 atm_4_at
+	fx atm_room atm pad 0 0.06 lowpass 4000 gain -n -6 reverb 15 70 20 100 0 -8
+	emit "atm machine" atm_room -7
+}
+
+snd_weight_machine() {
+	# "bee-boop": two rising electronic tones, rounded by a triangle wave
+	gen wm_1s synth 0.11 sine G5 fade q 0.005 0 0.03
+	gen wm_1t synth 0.11 triangle G5 fade q 0.005 0 0.03
+	mix wm_1 0.7 wm_1s 0.3 wm_1t
+	gen wm_2s synth 0.18 sine D6 fade q 0.005 0 0.08
+	gen wm_2t synth 0.18 triangle D6 fade q 0.005 0 0.08
+	mix wm_2 0.7 wm_2s 0.3 wm_2t
+	gap wm_gap "$((RATE * 3 / 100))"
+	chain wm wm_1 wm_gap wm_2
+	fx weight wm lowpass 3000
+	emit "weight machine" weight -8
+}
+
+snd_barcode_scanner() {
+	# one short, bright but rounded beep
+	genN 2 bs synth 0.12 sine G6 sine %34 remix 1v0.85,2v0.1 fade q 0.004 0 0.03
+	fx barcode bs lowpass 5000
+	emit "barcode scanner" barcode -8
+}
+
+snd_trolly() {
+	# Rolling wheels: a steady rumble with a light rattle. The game restarts
+	# this sound every frame while the trolley moves, so it begins at full
+	# level with only the smooth rumble; the rattle joins a moment later.
+	gen tl_rumble synth 1.0 brownnoise lowpass 350 tremolo 9 30 gain -n -1
+	crackle tl_rattle 0.97 38 1200 3000 71
+	at tl_rattle_at tl_rattle 0.03
+	gen tl_axle synth 1.0 triangle 73 tremolo 9 50 lowpass 300 gain -n -1
+	mix tl 0.7 tl_rumble 0.35 tl_rattle_at 0.2 tl_axle
+	fx trolly tl trim 0 1.0 sinc -3500 fade q 0.003 0 0.2
+	emit trolly trolly -5
+}
+
+snd_light_tap() {
+	# a small switch click: a bright tick over a short body
+	gen lt_tick synth 0.012 sine 2400/1800 fade l 0 0 0.012
+	gen lt_body synth 0.045 sine 700/500 fade q 0.001 fade l 0 0 0.045
+	gen lt_snap synth 0.003 whitenoise lowpass 5000 fade l 0 0 0.003
+	mix lt 0.5 lt_tick 0.6 lt_body 0.15 lt_snap
+	fx light_tap lt lowpass 6000
+	emit "light tap" light_tap
+}
+
+snd_gift_wrap_sound() {
+	# paper crinkle: bright crackle over a duller one, in two little gestures
+	crackle gw_hi 0.62 5 2000 6000 81
+	crackle gw_lo 0.62 10 800 2000 82
+	mix gw_paper 0.6 gw_hi 0.5 gw_lo
+	# paper is all peaks; a gentle compressor lets it sit as loud as the rest
+	fx gift gw_paper tremolo 4 55 fade h 0.04 0 0.15 sinc -7000 \
+		gain -n -18 compand 0.003,0.06 -70,-70,-30,-15,0,-8
+	emit "gift wrap sound" gift
+}
+
+snd_pick_up() {
+	# a short friendly rising "bloop"
+	gen pu_s synth 0.16 sine 440/760 fade q 0.004 0 0.08
+	gen pu_t synth 0.16 triangle 440/760 fade q 0.004 0 0.08
+	mix pu 0.8 pu_s 0.2 pu_t
+	fx pick_up pu lowpass 3500
+	emit "pick up" pick_up -8
+}
+
+snd_tap() {
+	# a soft fingertip tap: a muted knock with a tiny contact click
+	gen tp_knock synth 0.05 sine 900/650 fade q 0.001 fade l 0 0 0.05
+	gen tp_body synth 0.07 sine 340/290 fade q 0.002 fade l 0 0 0.07
+	gen tp_click synth 0.004 whitenoise lowpass 3000 fade l 0 0 0.004
+	mix tp 0.45 tp_knock 0.6 tp_body 0.12 tp_click
+	fx tap tp lowpass 3500
+	emit tap tap
+}
+
+snd_button() {
+	# a bubbly UI "pop": a quick upward blip with a soft click on press
+	gen bt_pop synth 0.09 sine 600/1100 fade q 0.003 0 0.05
+	gen bt_click synth 0.01 sine 1800/1200 fade l 0 0 0.01
+	mix bt 0.25 bt_click 0.8 bt_pop
+	fx button bt lowpass 4500
+	emit button button -8
+}
+
+# ---------------------------------------------------------------------------
+# Background music: 8 bars of 4/4 at 100 BPM in C major (19.2 s), a
+# music-box melody over an oom-pah bass and soft off-beat chords
+# (C G Am F C F G C). Every note lasts exactly its slot and fades to silence
+# inside it, so the tracks can simply be strung together and line up to the
+# sample. An eighth note is 13230 samples.
+
+EIGHTH=13230
+
+# semis NOTE : semitones from A4 for a note like C5, F#4, Bb3 (sox's % notation)
+semis() {
+	local n=$1 l=${1:0:1} acc=0 oct s
+	case $l in C) s=-9 ;; D) s=-7 ;; E) s=-5 ;; F) s=-4 ;; G) s=-2 ;; A) s=0 ;; B) s=2 ;; esac
+	case ${n:1:1} in '#') acc=1 ;; b) acc=-1 ;; esac
+	oct=${n: -1}
+	echo $((s + acc + (oct - 4) * 12))
+}
+
+# voice KIND NAME NOTE EIGHTHS : one note of a given instrument filling its
+# slot. A long exponential decay is cut at the slot's end with a short fade,
+# so short notes are plucky and long ones ring.
+voice() {
+	local kind=$1 n=$2 note=$3 len=$(($4 * EIGHTH)) s
+	if [[ $note == r ]]; then gap "$n" "$len"; return; fi
+	s=$(semis "$note")
+	case $kind in
+	melody) # sine with a touch of the octave and double octave: music box
+		genN 3 "$n" synth 2.5 sine "%$s" sine "%$((s + 12))" sine "%$((s + 24))" \
+			remix 1v0.8,2v0.15,3v0.04 fade q 0.006 fade l 0 0 2.5 trim 0 "${len}s" fade t 0 0 0.05 ;;
+	bass) # round triangle, lowpassed
+		gen "$n" synth 2 triangle "%$s" lowpass 700 fade q 0.01 fade l 0 0 2 trim 0 "${len}s" fade t 0 0 0.06 ;;
+	esac
+}
+
+# chord NAME EIGHTHS NOTE NOTE NOTE : a short, soft triad
+chord() {
+	local n=$1 len=$(($2 * EIGHTH)) a b c
+	a=$(semis "$3"); b=$(semis "$4"); c=$(semis "$5")
+	genN 3 "$n" synth 1.2 triangle "%$a" triangle "%$b" triangle "%$c" \
+		remix 1v0.33,2v0.33,3v0.33 lowpass 2200 fade q 0.01 fade l 0 0 1.2 \
+		trim 0 "${len}s" fade t 0 0 0.05
+}
+
+# track NAME KIND NOTE:EIGHTHS... : a monophonic line
+track() {
+	local n=$1 kind=$2 i=0 item parts=()
+	shift 2
+	for item in "$@"; do
+		voice "$kind" "${n}_$i" "${item%%:*}" "${item##*:}"
+		parts+=("${n}_$i")
+		i=$((i + 1))
+	done
+	chain "$n" "${parts[@]}"
+}
+
+snd_background_music() {
+	track mu_melody melody \
+		C5:2 E5:2 G5:2 E5:2 \
+		D5:3 E5:1 D5:2 B4:2 \
+		C5:2 E5:2 A5:2 G5:1 E5:1 \
+		F5:2 E5:1 D5:1 C5:4 \
+		E5:1 F5:1 G5:2 G5:2 E5:2 \
+		F5:2 A5:1 G5:1 F5:2 A5:2 \
+		G5:2 F5:1 E5:1 D5:2 B4:2 \
+		C5:6 r:2
+	# root on beat 1, fifth on beat 3
+	track mu_bass bass \
+		C3:4 G2:4 G2:4 D3:4 A2:4 E3:4 F2:4 C3:4 \
+		C3:4 G2:4 F2:4 C3:4 G2:4 D3:4 C3:4 G2:4
+	# chords on beats 2 and 4
+	local i parts=() ch
+	gap mu_rest "$((2 * EIGHTH))"
+	chord mu_C 2 C4 E4 G4
+	chord mu_G 2 B3 D4 G4
+	chord mu_Am 2 C4 E4 A4
+	chord mu_F 2 C4 F4 A4
+	for ch in C G Am F C F G C; do
+		parts+=(mu_rest "mu_$ch" mu_rest "mu_$ch")
+	done
+	chain mu_chords "${parts[@]}"
+	mix mu_dry 0.6 mu_melody 0.45 mu_bass 0.3 mu_chords
+	# Seamless loop: reverberate two copies back to back and keep the second,
+	# whose start then carries the tail of the loop's end.
+	local len
+	len=$(soxi -s "$T/mu_dry.wav")
+	chain mu_twice mu_dry mu_dry
+	fx mu_wet mu_twice highpass 25 gain -n -6 reverb 35 60 60 100 0 -4
+	fx mu_loop mu_wet trim "${len}s" "${len}s"
+	sx "$T/mu_loop.wav" -C "$QUALITY" "$T/emit.ogg" gain -n "$MUSIC_PEAK"
+	mv -f -- "$T/emit.ogg" "$OUT/background music.ogg"
+	EMITTED+=("background music")
+}
+
+# ---------------------------------------------------------------------------
+
+snd_drop
+snd_ground_hit
+snd_trash
+snd_character_pick_up
+snd_pallete
+snd_eating
+snd_eating_sound
+snd_drinking
+snd_drinking_juice_sound
+snd_escalator
+snd_lift_sound
+snd_fridge_door_slider_open
+snd_fridge_door_slider_close
+snd_coffee_machine
+snd_cash_machine
+snd_atm_machine
+snd_weight_machine
+snd_barcode_scanner
+snd_trolly
+snd_light_tap
+snd_gift_wrap_sound
+snd_pick_up
+snd_tap
+snd_button
+snd_background_music
+
+# ---------------------------------------------------------------------------
+# Check every file: it must exist, be audible, and have a sensible length.
+# Effects stay under 2 s; the music loop is 16-24 s.
+
+status=0
+printf '%-28s %8s %9s %9s\n' "sound" "seconds" "peak dB" "RMS dB"
+for name in "${EMITTED[@]}"; do
+	f="$OUT/$name.ogg"
+	if [[ ! -s $f ]]; then
+		echo "make_sounds: missing $f" >&2
+		status=1
+		continue
+	fi
+	secs=$(soxi -D "$f")
+	read -r peak rms < <(sox "$f" -n stat 2>&1 | awk '
+		/^Maximum amplitude/ { mx = $3 } /^Minimum amplitude/ { mn = -$3 }
+		/^RMS +amplitude/ { r = $3 }
+		END { p = mx > mn ? mx : mn
+		      printf "%.1f %.1f\n", 20 * log(p) / log(10), (r > 0 ? 20 * log(r) / log(10) : -999) }')
+	printf '%-28s %8.3f %9s %9s\n' "$name" "$secs" "$peak" "$rms"
+	if awk -v r="$rms" 'BEGIN { exit !(r < -45) }'; then
+		echo "make_sounds: $name is (nearly) silent" >&2
+		status=1
+	fi
+	if [[ $name == "background music" ]]; then
+		awk -v s="$secs" 'BEGIN { exit !(s < 16 || s > 24) }' &&
+			{ echo "make_sounds: $name should last 16-24 s" >&2; status=1; }
+	else
+		awk -v s="$secs" 'BEGIN { exit !(s > 2.05) }' &&
+			{ echo "make_sounds: $name is longer than 2 s" >&2; status=1; }
+	fi
+done
+exit "$status"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Checks the Debian packages the build needs, installs the missing ones (as root), then
+# configures and builds. Safe to run again: it installs nothing when nothing is missing and
+# rebuilds only what changed.
+#   tools/setup.sh [BUILD_DIR] [extra cmake args...]
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${1:-$ROOT/build}"
+shift || true
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libfontconfig-dev fonts-dejavu-core
+  libbox2d-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev ca-certificates
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  sox libsox-fmt-all
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+    echo "setup: install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    echo "setup: then run this command again." >&2
+    exit 1
+  fi
+fi
+
+# The sounds are made by our own synthesis script; make any that are missing.
+if [[ -x "$ROOT/tools/make_sounds.sh" ]] && ! ls "$ROOT/data/Resources/Audio/"*.ogg >/dev/null 2>&1; then
+  "$ROOT/tools/make_sounds.sh"
+fi
+
+if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DWOBBLEMART_WERROR=ON "$@"
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
