@@ -90,8 +90,8 @@ emit() {
 }
 
 # ---------------------------------------------------------------------------
-# Small deterministic random numbers (bash's own RANDOM differs between
-# versions), used to scatter clicks and bubbles.
+# Small deterministic random numbers (kept here so the sequence never depends
+# on the shell), used to scatter clicks and bubbles.
 SEED=1
 R=0
 rnd() { SEED=$(((SEED * 1103515245 + 12345) & 0x7fffffff)); R=$((SEED >> 16)); }
@@ -451,9 +451,7 @@ snd_gift_wrap_sound() {
 	crackle gw_hi 0.62 5 2000 6000 81
 	crackle gw_lo 0.62 10 800 2000 82
 	mix gw_paper 0.6 gw_hi 0.5 gw_lo
-	# paper is all peaks; a gentle compressor lets it sit as loud as the rest
-	fx gift gw_paper tremolo 4 55 fade h 0.04 0 0.15 sinc -7000 \
-		gain -n -18 compand 0.003,0.06 -70,-70,-30,-15,0,-8
+	fx gift gw_paper tremolo 4 55 fade h 0.04 0 0.15 sinc -7000
 	emit "gift wrap sound" gift
 }
 

@@ -17,7 +17,13 @@ std::unique_ptr<Engine>& Slot() {
 }
 }  // namespace
 
-Engine::Engine() : routines_(std::make_unique<RoutineScheduler>()) {}
+namespace {
+int generation = 0;
+}  // namespace
+
+Engine::Engine() : routines_(std::make_unique<RoutineScheduler>()) { ++generation; }
+
+int Engine::Generation() { return generation; }
 
 Engine::~Engine() { Teardown(); }
 

@@ -49,6 +49,9 @@ public:
     /// Destroys every node and routine and resets time; the registries of types stay. For tests
     /// and for shutting down.
     static void Reset();
+    /// Counts engine instances made so far, so modules can tell that a reset happened and
+    /// install their hooks again.
+    static int Generation();
 
     /// Runs one frame: starts → input → fixed steps → Update → routines → LateUpdate →
     /// destroys → render → audio.

@@ -28,6 +28,17 @@ std::unique_ptr<Node> Node::CreateDetached(std::string name) {
     return node;
 }
 
+Node* Node::Adopt(std::unique_ptr<Node> child) {
+    Node* raw = child.get();
+    raw->parent_ = this;
+    raw->inWorld_ = false;
+    raw->Walk([&](Node* n) { n->sceneHandle_ = sceneHandle_; });
+    children_.push_back(std::move(child));
+    MarkTransformChanged();
+    raw->UpdateActivation();
+    return raw;
+}
+
 Node::~Node() {
     // Children and components go with the node; their destructors unregister them.
     components_.clear();

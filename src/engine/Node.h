@@ -22,6 +22,8 @@ public:
     /// Creates a root that is not yet part of the world: nothing on it wakes until
     /// `Engine::AttachRoot`. Used by loaders to build a whole tree first.
     static std::unique_ptr<Node> CreateDetached(std::string name = "Node");
+    /// Hangs a detached tree below this node as its last child; it wakes if active.
+    Node* Adopt(std::unique_ptr<Node> child);
     ~Node() override;
 
     std::string name;

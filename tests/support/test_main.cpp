@@ -2,16 +2,23 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Scenes.h"
 
 namespace {
 // Every test starts from an empty world with a quiet console.
 class EngineReset : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         engine::Engine::Reset();
+        engine::Scenes::Reset();
         engine::Log::Reset();
         engine::Log::SetConsole(false);
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { engine::Engine::Reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        engine::Engine::Reset();
+        engine::Scenes::Reset();
+        engine::Resources::SetDataRoot(WOBBLEMART_SOURCE_DIR "/data");
+    }
 };
 }  // namespace
 
