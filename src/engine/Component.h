@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
@@ -30,6 +32,9 @@ public:
 
     /// Visits the fields a scene file or `Instantiate` sets. Subclasses call their base first.
     virtual void VisitFields(FieldVisitor& visitor);
+
+    /// Adds run-time state (not editor fields) to the automation dump: held, kind, parent….
+    virtual void DumpState(nlohmann::json& out) const { (void)out; }
 
     /// Starts a routine owned by this component. Refused (logged, empty handle) when the
     /// component is not active and enabled.

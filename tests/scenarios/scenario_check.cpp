@@ -1,0 +1,139 @@
+// Checks a dump against the "# expect" lines of a scenario script:
+//   # expect node PATH FIELD OP VALUE   FIELD: position.x|y|z, localPosition.x|y|z, active,
+//                                       activeInHierarchy, rotation, parent (OP: = only)
+//   # expect state PATH TYPE KEY OP VALUE   a component's dump state value (number/bool/string)
+//   # expect sound CLIP                 some sound with this clip was started
+//   # expect no-sound CLIP
+//   # expect event NAME                 an analytics event with this name was reported
+//   # expect log TEXT                   some log line contains TEXT
+//   # expect no-errors                  no error log lines
+// OP is one of = != < <= > >=.
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+const json* FindNode(const json& dump, const std::string& path) {
+    for (const auto& n : dump["nodes"])
+        if (n["path"] == path) return &n;
+    return nullptr;
+}
+
+bool Compare(const json& actual, const std::string& op, const std::string& want) {
+    if (actual.is_number()) {
+        double a = actual.get<double>(), w = std::stod(want);
+        if (op == "=") return std::fabs(a - w) < 1e-3;
+        if (op == "!=") return std::fabs(a - w) >= 1e-3;
+        if (op == "<") return a < w;
+        if (op == "<=") return a <= w + 1e-3;
+        if (op == ">") return a > w;
+        if (op == ">=") return a >= w - 1e-3;
+        return false;
+    }
+    std::string a = actual.is_string() ? actual.get<std::string>() : actual.dump();
+    if (op == "=") return a == want;
+    if (op == "!=") return a != want;
+    return false;
+}
+
+json NodeField(const json& n, const std::string& field) {
+    auto dot = field.find('.');
+    std::string base = field.substr(0, dot);
+    if (dot == std::string::npos) return n.contains(base) ? n[base] : json();
+    int axis = field.back() == 'x' ? 0 : field.back() == 'y' ? 1 : 2;
+    return n.contains(base) ? n[base][axis] : json();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: scenario_check DUMP SCRIPT\n";
+        return 2;
+    }
+    std::ifstream df(argv[1]);
+    json dump = json::parse(df, nullptr, false);
+    if (dump.is_discarded()) {
+        std::cerr << "dump is not JSON\n";
+        return 1;
+    }
+    std::ifstream sf(argv[2]);
+    std::string line;
+    int failures = 0, checks = 0, lineNo = 0;
+    while (std::getline(sf, line)) {
+        ++lineNo;
+        auto at = line.find("# expect ");
+        if (at == std::string::npos) continue;
+        std::istringstream in(line.substr(at + 9));
+        std::string kind;
+        in >> kind;
+        bool ok = false;
+        std::string what;
+        if (kind == "node") {
+            std::string path, field, op, value;
+            in >> std::quoted(path) >> field >> op;
+            std::getline(in >> std::ws, value);
+            const json* n = FindNode(dump, path);
+            json actual = n ? NodeField(*n, field) : json();
+            ok = n && Compare(actual, op, value);
+            what = path + " " + field + " " + op + " " + value + " (actual " +
+                   (n ? actual.dump() : "no such node") + ")";
+        } else if (kind == "state") {
+            std::string path, type, key, op, value;
+            in >> std::quoted(path) >> type >> key >> op;
+            std::getline(in >> std::ws, value);
+            const json* n = FindNode(dump, path);
+            json actual;
+            if (n)
+                for (const auto& c : (*n)["components"])
+                    if (c["type"] == type && c["state"].contains(key)) actual = c["state"][key];
+            ok = !actual.is_null() && Compare(actual, op, value);
+            what = path + " " + type + "." + key + " " + op + " " + value + " (actual " +
+                   actual.dump() + ")";
+        } else if (kind == "sound" || kind == "no-sound") {
+            std::string clip;
+            std::getline(in >> std::ws, clip);
+            bool found = false;
+            for (const auto& s : dump["sounds"]) found = found || s["clip"] == clip;
+            ok = kind == "sound" ? found : !found;
+            what = kind + " " + clip;
+        } else if (kind == "event") {
+            std::string name;
+            std::getline(in >> std::ws, name);
+            for (const auto& e : dump["events"]) ok = ok || e["name"] == name;
+            what = "event " + name;
+        } else if (kind == "log") {
+            std::string text;
+            std::getline(in >> std::ws, text);
+            for (const auto& l : dump["logs"])
+                ok = ok || l["text"].get<std::string>().find(text) != std::string::npos;
+            what = "log " + text;
+        } else if (kind == "no-errors") {
+            ok = true;
+            for (const auto& l : dump["logs"])
+                if (l["level"] == "error") {
+                    ok = false;
+                    what = "no-errors (found: " + l["text"].get<std::string>() + ")";
+                    break;
+                }
+            if (ok) what = "no-errors";
+        } else {
+            std::cerr << "line " << lineNo << ": unknown expectation '" << kind << "'\n";
+            return 2;
+        }
+        ++checks;
+        std::cout << (ok ? "ok   " : "FAIL ") << what << "\n";
+        if (!ok) ++failures;
+    }
+    std::cout << checks - failures << " passed, " << failures << " failed\n";
+    return failures == 0 ? 0 : 1;
+}
