@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
@@ -13,6 +14,8 @@ class EngineReset : public ::testing::EmptyTestEventListener {
         engine::Scenes::Reset();
         engine::Log::Reset();
         engine::Log::SetConsole(false);
+        // Tests never start a real browser.
+        engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         engine::Engine::Reset();

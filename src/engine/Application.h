@@ -1,0 +1,72 @@
+// The running application as game code sees it: its folders, quitting, the back key and pause,
+// opening web and store addresses outside the game, reachability, version and platform.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class NetworkReachability {
+    NotReachable,
+    ReachableViaCarrierDataNetwork,
+    ReachableViaLocalAreaNetwork,
+};
+
+class Application {
+public:
+    /// Starts the system's opener for an address that passed the checks; returns false when the
+    /// opener could not be started.
+    using OpenURLHandler = std::function<bool(const std::string& url)>;
+    using ReachabilityProvider = std::function<NetworkReachability()>;
+
+    /// The per-user folder for preferences and downloads: `SetPersistentDataPath` if given,
+    /// else $XDG_DATA_HOME/wobblemart (when absolute), else ~/.local/share/wobblemart. Created on
+    /// first use.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(const std::string& dir);
+    /// Where the default folder would be for the current environment, without creating it.
+    static std::string DefaultPersistentDataPath();
+
+    /// The shipped data folder (scenes, prefabs, art, sounds). "data" relative to the working
+    /// directory until the app sets it (source tree's data/, or --data DIR).
+    static const std::string& dataPath();
+    static void SetDataPath(const std::string& dir);
+
+    /// Asks the engine to stop after the current frame.
+    static void Quit();
+    static bool isQuitting();
+    /// True during the frame in which the back key (Escape, Android back) went down.
+    static bool GetBackKeyDown();
+    static bool isPaused();
+
+    /// Opens an http(s) or store address (market://, itms-apps://) outside the game. Anything
+    /// else, or an address with spaces, control characters or bad escapes, is refused with a
+    /// logged error. Returns true when the address was handed to the opener and it started.
+    static bool OpenURL(const std::string& url);
+    /// The checks OpenURL applies; on refusal `reason` (if given) says why.
+    static bool IsOpenableURL(const std::string& url, std::string* reason = nullptr);
+    /// Replaces the opener (the headless backend and tests install a recorder). An empty
+    /// handler restores the default, which runs `xdg-open URL` without a shell.
+    static void SetOpenURLHandler(OpenURLHandler handler);
+    /// Every address handed to the opener since start (or the last Reset), in order.
+    static const std::vector<std::string>& OpenedURLs();
+
+    static NetworkReachability internetReachability();
+    /// An empty provider restores the default (ReachableViaLocalAreaNetwork).
+    static void SetReachabilityProvider(ReachabilityProvider provider);
+
+    static const std::string& version();
+    static void SetVersion(const std::string& version);
+    /// "Linux", "Windows", "macOS" or "Android" by build, unless a backend sets another name.
+    static const std::string& platform();
+    static void SetPlatform(const std::string& platform);
+
+    /// Forgets folders, opener, provider, recorded addresses, version and platform; for tests.
+    static void Reset();
+
+    static constexpr size_t MAX_URL_LENGTH = 2048;
+};
+
+}  // namespace engine
