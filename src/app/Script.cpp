@@ -1,0 +1,119 @@
+#include "app/Script.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> Split(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+template <class T>
+bool Num(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc{} && p == end;
+}
+
+/// The rest of the line after the first word, trimmed.
+std::string Rest(const std::string& line) {
+    size_t start = line.find_first_not_of(" \t");
+    size_t sp = line.find_first_of(" \t", start);
+    if (sp == std::string::npos) return {};
+    size_t b = line.find_first_not_of(" \t", sp);
+    if (b == std::string::npos) return {};
+    size_t e = line.find_last_not_of(" \t\r");
+    return line.substr(b, e - b + 1);
+}
+
+bool Pointer(const std::vector<std::string>& w, ScriptCommand& c) {
+    // ID X Y  or  ID screen PX PY
+    if (w.size() == 4) return Num(w[1], c.pointerId) && Num(w[2], c.x) && Num(w[3], c.y);
+    if (w.size() == 5 && w[2] == "screen") {
+        c.screen = true;
+        return Num(w[1], c.pointerId) && Num(w[3], c.x) && Num(w[4], c.y);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {
+    std::vector<ScriptCommand> out;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = raw.substr(0, raw.find('#'));
+        auto w = Split(line);
+        if (w.empty()) continue;
+        ScriptCommand c;
+        c.line = lineNo;
+        const std::string& cmd = w[0];
+        bool ok = true;
+        if (cmd == "frames") {
+            c.kind = ScriptCommand::Kind::Frames;
+            ok = w.size() == 2 && Num(w[1], c.count) && c.count >= 0;
+        } else if (cmd == "seconds") {
+            c.kind = ScriptCommand::Kind::Seconds;
+            ok = w.size() == 2 && Num(w[1], c.seconds) && c.seconds >= 0;
+        } else if (cmd == "down" || cmd == "drag" || cmd == "up") {
+            c.kind = cmd == "down"   ? ScriptCommand::Kind::Down
+                     : cmd == "drag" ? ScriptCommand::Kind::Drag
+                                     : ScriptCommand::Kind::Up;
+            ok = Pointer(w, c);
+        } else if (cmd == "swipe") {
+            c.kind = ScriptCommand::Kind::Swipe;
+            ok = w.size() == 7 && Num(w[1], c.pointerId) && Num(w[2], c.x) && Num(w[3], c.y) &&
+                 Num(w[4], c.x2) && Num(w[5], c.y2) && Num(w[6], c.count) && c.count >= 1;
+        } else if (cmd == "tap") {
+            c.kind = ScriptCommand::Kind::Tap;
+            if (w.size() == 3) ok = Num(w[1], c.x) && Num(w[2], c.y);
+            else if (w.size() == 4 && w[1] == "screen") {
+                c.screen = true;
+                ok = Num(w[2], c.x) && Num(w[3], c.y);
+            } else ok = false;
+        } else if (cmd == "click") {
+            c.kind = ScriptCommand::Kind::Click;
+            c.text = Rest(line);
+            ok = !c.text.empty();
+        } else if (cmd == "key") {
+            c.kind = ScriptCommand::Kind::KeyBack;
+            ok = w.size() == 2 && w[1] == "back";
+        } else if (cmd == "pause" || cmd == "resume") {
+            c.kind = cmd == "pause" ? ScriptCommand::Kind::Pause : ScriptCommand::Kind::Resume;
+            ok = w.size() == 1;
+        } else if (cmd == "answer") {
+            c.kind = ScriptCommand::Kind::Answer;
+            c.text = Rest(line);
+            ok = !c.text.empty();
+        } else if (cmd == "scene") {
+            c.kind = ScriptCommand::Kind::Scene;
+            ok = w.size() == 2;
+            if (ok) c.text = w[1];
+        } else if (cmd == "dump" || cmd == "screenshot") {
+            c.kind = cmd == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
+            c.text = Rest(line);
+            ok = !c.text.empty();
+        } else {
+            error = "line " + std::to_string(lineNo) + ": unknown command '" + cmd + "'";
+            return std::nullopt;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(lineNo) + ": malformed '" + cmd + "' line: " +
+                    line.substr(0, line.find_last_not_of(" \t\r") + 1);
+            return std::nullopt;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace app
