@@ -4,6 +4,8 @@
 #include "engine/RoutineScheduler.h"
 #include "engine/Time.h"
 
+#include <unordered_map>
+
 namespace engine {
 
 void Routine::promise_type::unhandled_exception() {
@@ -38,11 +40,30 @@ void Seconds::await_suspend(Routine::Handle h) const {
     r.resumeAt = Time::time + seconds;
 }
 
+namespace {
+std::unordered_map<int, std::function<bool()>>& ParkedPredicates() {
+    static std::unordered_map<int, std::function<bool()>> parked;
+    return parked;
+}
+int nextParkedSlot = 1;
+}  // namespace
+
+int Until::Park(std::function<bool()> predicate) {
+    int slot = nextParkedSlot++;
+    ParkedPredicates().emplace(slot, std::move(predicate));
+    return slot;
+}
+
 void Until::await_suspend(Routine::Handle h) const {
     RoutineRecord& r = RecordOf(h);
     r.wait = RoutineRecord::Wait::Until;
     r.suspendedFrame = Time::frameCount;
-    r.predicate = predicate;
+    auto& parked = ParkedPredicates();
+    auto it = parked.find(slot);
+    if (it != parked.end()) {
+        r.predicate = std::move(it->second);
+        parked.erase(it);
+    }
 }
 
 void WaitRoutine::await_suspend(Routine::Handle h) const {
@@ -125,6 +146,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
     r->stopped = true;
     // A running body is torn down once it suspends (see Resume); others at once.
     if (!r->running) Finish(r);
+    if (current_ == nullptr) Collect();
 }
 
 void RoutineScheduler::StopAllOf(const Component* owner) {

@@ -23,6 +23,12 @@ struct RoutineHandle {
 /// The coroutine type: `engine::Routine Blink() { co_await engine::Seconds{1}; }`.
 /// Parameters are copied into the coroutine frame: pass by value, never a reference into the
 /// caller's stack.
+///
+/// GCC 12 mishandles temporaries with non-trivial destructors inside a co_await operand (it
+/// keeps them in the frame and destroys them twice). Every awaiter here is trivially
+/// destructible; lambdas written inline in `co_await Until{...}` must capture only `this`,
+/// pointers and plain values. To capture a string or a shared_ptr, name the lambda first:
+/// `auto done = [req] { return req->isDone(); }; co_await engine::Until{std::move(done)};`
 class Routine {
 public:
     struct promise_type {
@@ -81,11 +87,17 @@ struct Seconds {
 };
 
 /// Resume on the first frame (after this one) in which the predicate holds.
+/// The predicate is parked with the scheduler at once, so this awaiter is trivially
+/// destructible: GCC 12 may destroy a co_await operand twice, which must then be harmless.
 struct Until {
-    std::function<bool()> predicate;
+    int slot = 0;
+    template <class F>
+    Until(F&& predicate)  // NOLINT(google-explicit-constructor)
+        : slot(Park(std::function<bool()>(std::forward<F>(predicate)))) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
+    static int Park(std::function<bool()> predicate);
 };
 
 /// Waiting on a started routine's handle resumes when that routine has ended.

@@ -5,6 +5,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/Log.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Time.h"
 
 using namespace engine;
@@ -108,6 +110,81 @@ TEST(NodeTest, SetParentKeepsWorldPositionOrLocal) {
     EXPECT_NEAR(c->position().y, 1, 1e-4);
     EXPECT_EQ(a->Find("b"), b);
     EXPECT_EQ(Node::FindByName("a/c"), c);
+}
+
+}  // namespace
+
+namespace {
+
+class RoutineOwner : public engine::Component {
+public:
+    std::vector<long> marks;
+    bool flag = false;
+    engine::Routine Waits() {
+        marks.push_back(engine::Time::frameCount);
+        co_await engine::NextFrame{};
+        marks.push_back(engine::Time::frameCount);
+        co_await engine::Seconds{0.05};
+        marks.push_back(engine::Time::frameCount);
+        // A predicate that owns heap state must survive the suspension. It is named first:
+        // a capturing temporary inside a co_await operand is not safe with GCC 12.
+        std::string owned = "ready";
+        auto ready = [this, owned] { return flag && owned == "ready"; };
+        co_await engine::Until{std::move(ready)};
+        marks.push_back(engine::Time::frameCount);
+        co_await Child();
+        marks.push_back(engine::Time::frameCount);
+    }
+    engine::Routine Child() {
+        co_await engine::NextFrame{};
+        marks.push_back(-engine::Time::frameCount);
+    }
+    engine::Routine Forever() {
+        while (true) co_await engine::NextFrame{};
+    }
+};
+
+TEST(RoutineTest, StepsRunAtTheRightFramesAndNestedRoutinesReturn) {
+    Node* n = Node::Create("n");
+    auto* o = n->AddComponent<RoutineOwner>();
+    Engine::Instance().Step(0.02f);  // frame 1
+    RoutineHandle h = o->StartRoutine(o->Waits());
+    EXPECT_EQ(o->marks, (std::vector<long>{1}));  // first step runs inside StartRoutine
+    for (int i = 0; i < 5; ++i) Engine::Instance().Step(0.02f);  // frames 2..6
+    // frame 2: after NextFrame; 0.05 s later at 0.02 s per frame: frame 5
+    EXPECT_EQ(o->marks, (std::vector<long>{1, 2, 5}));
+    o->flag = true;
+    Engine::Instance().Step(0.02f);  // 7: predicate holds
+    Engine::Instance().Step(0.02f);  // 8: child resumes, then the parent at once
+    EXPECT_EQ(o->marks, (std::vector<long>{1, 2, 5, 7, -8, 8}));
+    EXPECT_FALSE(h.IsRunning());
+}
+
+TEST(RoutineTest, StoppedByHandleDisableAndDestroy) {
+    Node* n = Node::Create("n");
+    auto* o = n->AddComponent<RoutineOwner>();
+    RoutineHandle a = o->StartRoutine(o->Forever());
+    RoutineHandle b = o->StartRoutine(o->Forever());
+    EXPECT_TRUE(a.IsRunning());
+    o->StopRoutine(a);
+    EXPECT_FALSE(a.IsRunning());
+    EXPECT_TRUE(b.IsRunning());
+    n->SetActive(false);
+    EXPECT_FALSE(b.IsRunning());
+    n->SetActive(true);
+    RoutineHandle c = o->StartRoutine(o->Forever());
+    Object::Destroy(n);
+    Engine::Instance().Step(0.02f);
+    EXPECT_FALSE(c.IsRunning());
+    EXPECT_EQ(Engine::Instance().routines().Count(), 0u);
+}
+
+TEST(RoutineTest, RefusedOnAnInactiveOwner) {
+    Node* n = Node::Create("n");
+    auto* o = n->AddComponent<RoutineOwner>();
+    n->SetActive(false);
+    EXPECT_FALSE(o->StartRoutine(o->Forever()).IsRunning());
+    EXPECT_TRUE(Log::ContainsError("StartRoutine"));
 }
 
 }  // namespace
