@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/DrawList.h"
 #include "engine/Math.h"
+#include "engine/Reflection.h"
 
 namespace engine {
 
@@ -16,22 +17,38 @@ public:
     std::string image;
     /// Sub-rectangle of the picture in pixels (origin top-left); full picture by default.
     Rect rect;
-    /// 0..1 within the rect, (0.5, 0.5) is the centre.
+    /// Natural pixel size of the whole picture (the rect's frame of reference for UVs).
+    Vector2 textureSize;
+    /// 0..1 within the rect, (0.5, 0.5) is the centre, (0, 0) the bottom-left corner.
     Vector2 pivot = {0.5f, 0.5f};
     float pixelsPerUnit = 100.0f;
+    /// True when the picture could not be found or read: drawn as a magenta stand-in.
+    bool placeholder = false;
 
     /// Size in world units.
     Vector2 size() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
     /// Local-space box of the picture around its pivot.
     Bounds localBounds() const;
+    /// The rect as 0..1 texture coordinates (v downwards).
+    Rect uvRect() const;
 
     /// Loads "Art/…" (svg or png), reading the picture's pixel size; optional
-    /// "<path>.sprite.json" sets pivot and pixelsPerUnit. Cached by path.
+    /// "<path>.sprite.json" sets pivot and pixelsPerUnit. Cached by path. A missing or
+    /// unreadable picture logs one error and gives a placeholder sprite (never null for a
+    /// non-empty path).
     static Sprite* Load(const std::string& resourcePath);
     /// A sprite made at run time (downloaded picture, sub-rectangle); owned by the cache.
     static Sprite* Create(const std::string& image, Rect rect, Vector2 pivot,
                           float pixelsPerUnit = 100.0f);
+    /// Natural pixel size from a picture file's header: PNG (IHDR) or SVG (width/height, else
+    /// viewBox). False for anything else or a broken header.
+    static bool ReadPictureSize(const std::string& file, int& width, int& height);
+    /// Drops every cached sprite (their Refs go dead); for tests and data reloads.
+    static void ClearCache();
 };
+
+template <>
+Sprite* LoadAssetForField<Sprite>(const std::string& path);
 
 class SpriteRenderer : public Component, public IDrawable {
 public:
@@ -46,6 +63,13 @@ public:
 
     void CollectDraw(const Camera& camera, long hierarchyOrder, DrawList& out) override;
     void VisitFields(FieldVisitor& v) override;
+
+    /// The sorting order of the nearest enabled SortingGroup on this node or above, else 0.
+    static int SortingGroupOrderOf(const Node* node);
+
+private:
+    /// Local corners bl, br, tr, tl with the pivot and flips applied.
+    void LocalCorners(Vector2 out[4]) const;
 };
 
 /// Groups a sub-tree so it sorts as one unit by its own `sortingOrder`.

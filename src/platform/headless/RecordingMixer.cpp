@@ -1,0 +1,86 @@
+#include "platform/headless/RecordingMixer.h"
+
+#include <cmath>
+
+#include "engine/Time.h"
+#include "platform/headless/AudioLength.h"
+
+namespace platform::headless {
+
+namespace {
+// Floating frame times must not end a clip a frame early.
+constexpr double kTolerance = 1e-9;
+}  // namespace
+
+bool RecordingMixer::Prepare(engine::AudioClip& clip) {
+    double seconds = 0;
+    if (!ReadAudioLength(clip.filePath, seconds)) return false;
+    clip.length = seconds;
+    return true;
+}
+
+int RecordingMixer::Play(const engine::AudioClip& clip, float volume, bool loop, int sourceId) {
+    Voice v;
+    v.id = nextId_++;
+    v.clip = clip.resourcePath;
+    v.sourceId = sourceId;
+    v.start = paused_ ? pausedAt_ : engine::Time::time;
+    v.length = clip.length;
+    v.loop = loop;
+    v.volume = volume;
+    voices_.push_back(v);
+    return v.id;
+}
+
+RecordingMixer::Voice* RecordingMixer::FindMutable(int voice) {
+    // Ids grow with the index, so a binary search would do; lists stay short in tests.
+    for (auto it = voices_.rbegin(); it != voices_.rend(); ++it)
+        if (it->id == voice) return &*it;
+    return nullptr;
+}
+
+const RecordingMixer::Voice* RecordingMixer::Find(int voice) const {
+    return const_cast<RecordingMixer*>(this)->FindMutable(voice);
+}
+
+void RecordingMixer::Stop(int voice) {
+    if (Voice* v = FindMutable(voice)) v->stopped = true;
+}
+
+bool RecordingMixer::IsPlaying(int voice) const {
+    const Voice* v = Find(voice);
+    if (v == nullptr || v->stopped) return false;
+    if (v->loop) return true;
+    const double now = paused_ ? pausedAt_ : engine::Time::time;
+    return now - v->start < v->length - kTolerance;
+}
+
+void RecordingMixer::SetVolume(int voice, float volume) {
+    if (Voice* v = FindMutable(voice)) v->volume = volume;
+}
+
+void RecordingMixer::SetLoop(int voice, bool loop) {
+    Voice* v = FindMutable(voice);
+    if (v == nullptr || v->loop == loop) return;
+    if (!loop && v->length > 0) {
+        // The loop finishes the pass it is in.
+        const double now = paused_ ? pausedAt_ : engine::Time::time;
+        const double passes = std::floor((now - v->start) / v->length);
+        v->start += passes * v->length;
+    }
+    v->loop = loop;
+}
+
+void RecordingMixer::PauseAll(bool paused) {
+    if (paused == paused_) return;
+    if (paused) {
+        pausedAt_ = engine::Time::time;
+    } else {
+        const double pause = engine::Time::time - pausedAt_;
+        for (Voice& v : voices_)
+            v.start += pause;
+    }
+    paused_ = paused;
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,47 @@
+// A mixer without a sound device: it measures each clip from its file header and keeps a
+// record of every voice, so `isPlaying` follows the clip's exact length against Time::time.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+
+namespace platform::headless {
+
+class RecordingMixer final : public engine::IAudioMixer {
+public:
+    struct Voice {
+        int id = 0;
+        std::string clip;  // resource path
+        int sourceId = 0;
+        double start = 0;  // Time::time when it started
+        double length = 0;
+        bool loop = false;
+        float volume = 1.0f;
+        bool stopped = false;
+    };
+
+    bool Prepare(engine::AudioClip& clip) override;
+    int Play(const engine::AudioClip& clip, float volume, bool loop, int sourceId) override;
+    void Stop(int voice) override;
+    bool IsPlaying(int voice) const override;
+    void SetVolume(int voice, float volume) override;
+    void SetLoop(int voice, bool loop) override;
+    /// Time stands still for paused voices: their end moves by the length of the pause.
+    void PauseAll(bool paused) override;
+
+    /// Every voice started, in order (finished ones included).
+    const std::vector<Voice>& voices() const { return voices_; }
+    const Voice* Find(int voice) const;
+
+private:
+    Voice* FindMutable(int voice);
+    std::vector<Voice> voices_;
+    int nextId_ = 1;
+    bool paused_ = false;
+    double pausedAt_ = 0;
+};
+
+}  // namespace platform::headless

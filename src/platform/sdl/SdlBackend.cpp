@@ -1,0 +1,264 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL_image.h>
+
+#include <charconv>
+
+#include "engine/Log.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "platform/headless/RecordingMixer.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlMixer.h"
+
+namespace platform::sdl {
+
+bool SdlOptions::ParseFlag(std::string_view flag) {
+    if (flag == "--fullscreen") return fullscreen = true, true;
+    if (flag == "--windowed") return fullscreen = false, true;
+    if (flag == "--no-vsync") return vsync = false, true;
+    if (flag.rfind("--window-size=", 0) == 0)
+        flag.remove_prefix(14);
+    else
+        return false;
+    auto x = flag.find('x');
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    std::from_chars(flag.data(), flag.data() + x, w);
+    std::from_chars(flag.data() + x + 1, flag.data() + flag.size(), h);
+    if (w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+SdlBackend::SdlBackend(const SdlOptions& options) {
+    // A finger is a pointer of its own; no synthetic mouse from touch or touch from mouse.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine::Log::Error(std::string("Window: SDL video init failed: ") + SDL_GetError());
+        return;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (window_ == nullptr) {
+        engine::Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
+        return;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED |
+                    (options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (sdlRenderer_ == nullptr)
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (sdlRenderer_ == nullptr) {
+        engine::Log::Error(std::string("Window: cannot create a renderer: ") + SDL_GetError());
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer_, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    engine::SetImageInfo(&renderer_->images());
+    RefreshScreenSize();
+
+    sdlMixer_ = std::make_unique<SdlMixer>();
+    if (sdlMixer_->ok()) {
+        engine::SetAudioMixer(sdlMixer_.get());
+    } else {
+        // Without a device the game still runs; sounds are only counted.
+        sdlMixer_.reset();
+        fallbackMixer_ = std::make_unique<headless::RecordingMixer>();
+        engine::SetAudioMixer(fallbackMixer_.get());
+    }
+    lastFrame_ = SDL_GetPerformanceCounter();
+}
+
+SdlBackend::~SdlBackend() {
+    if (renderer_ != nullptr && engine::GetImageInfo() == &renderer_->images())
+        engine::SetImageInfo(nullptr);
+    engine::IAudioMixer* mine = sdlMixer_ ? static_cast<engine::IAudioMixer*>(sdlMixer_.get())
+                                          : static_cast<engine::IAudioMixer*>(fallbackMixer_.get());
+    if (mine != nullptr && engine::GetAudioMixer() == mine) engine::SetAudioMixer(nullptr);
+    if (engine::Engine::Instance().backend() == this)
+        engine::Engine::Instance().SetBackend(nullptr);
+    sdlMixer_.reset();
+    renderer_.reset();
+    if (sdlRenderer_ != nullptr) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::RefreshScreenSize() {
+    int w = 0, h = 0;
+    if (sdlRenderer_ != nullptr && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 && w > 0 &&
+        h > 0) {
+        engine::Screen::width = w;
+        engine::Screen::height = h;
+    }
+}
+
+engine::Vector2 SdlBackend::WindowToScreen(float x, float y) const {
+    // Window coordinates may be smaller than drawable pixels on high-density displays.
+    int ww = 1, wh = 1;
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx =
+        static_cast<float>(engine::Screen::width) / static_cast<float>(std::max(ww, 1));
+    const float sy =
+        static_cast<float>(engine::Screen::height) / static_cast<float>(std::max(wh, 1));
+    return {x * sx, static_cast<float>(engine::Screen::height) - y * sy};
+}
+
+int SdlBackend::FingerSlot(SDL_FingerID id, bool allocate) {
+    for (size_t i = 0; i < fingers_.size(); ++i)
+        if (fingerUsed_[i] && fingers_[i] == id) return static_cast<int>(i);
+    if (!allocate) return -1;
+    for (size_t i = 0; i < fingers_.size(); ++i)
+        if (!fingerUsed_[i]) {
+            fingerUsed_[i] = true;
+            fingers_[i] = id;
+            return static_cast<int>(i);
+        }
+    return -1;  // an eleventh finger is ignored
+}
+
+void SdlBackend::Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out) {
+    using Kind = engine::InputEvent::Kind;
+    auto pointer = [&](Kind kind, int id, engine::Vector2 p) {
+        engine::InputEvent ev;
+        ev.kind = kind;
+        ev.pointerId = id;
+        ev.screenPosition = p;
+        out.push_back(ev);
+    };
+    auto simple = [&](Kind kind) {
+        engine::InputEvent ev;
+        ev.kind = kind;
+        out.push_back(ev);
+    };
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            pointer(Kind::PointerDown, -1,
+                    WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            pointer(Kind::PointerDrag, -1,
+                    WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_)
+                break;
+            mouseDown_ = false;
+            pointer(Kind::PointerUp, -1,
+                    WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (slot < 0) break;
+            // Finger coordinates are 0..1 over the window, y down.
+            engine::Vector2 p{e.tfinger.x * static_cast<float>(engine::Screen::width),
+                              (1.0f - e.tfinger.y) * static_cast<float>(engine::Screen::height)};
+            Kind k = e.type == SDL_FINGERDOWN ? Kind::PointerDown
+                     : e.type == SDL_FINGERUP ? Kind::PointerUp
+                                              : Kind::PointerDrag;
+            pointer(k, slot, p);
+            if (e.type == SDL_FINGERUP) fingerUsed_[static_cast<size_t>(slot)] = false;
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.repeat == 0 &&
+                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                simple(Kind::BackKey);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (!paused_) {
+                        paused_ = true;
+                        engine::GetAudioMixer()->PauseAll(true);
+                        simple(Kind::Pause);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (paused_) {
+                        paused_ = false;
+                        engine::GetAudioMixer()->PauseAll(false);
+                        simple(Kind::Resume);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    RefreshScreenSize();
+                    engine::InputEvent ev;
+                    ev.kind = Kind::Resize;
+                    ev.width = engine::Screen::width;
+                    ev.height = engine::Screen::height;
+                    out.push_back(ev);
+                    break;
+                }
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!paused_) {
+                paused_ = true;
+                engine::GetAudioMixer()->PauseAll(true);
+                simple(Kind::Pause);
+            }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (paused_) {
+                paused_ = false;
+                engine::GetAudioMixer()->PauseAll(false);
+                simple(Kind::Resume);
+            }
+            break;
+        case SDL_QUIT:
+            simple(Kind::Quit);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0)
+        Translate(e, out);
+}
+
+void SdlBackend::Render() {
+    if (renderer_ == nullptr) return;
+    renderer_->DrawWorld();
+    SDL_RenderPresent(sdlRenderer_);
+    renderer_->EndFrame();
+    if (!vsync_ && engine::Time::targetFrameRate > 0) {
+        const Uint64 freq = SDL_GetPerformanceFrequency();
+        const Uint64 frame = freq / static_cast<Uint64>(engine::Time::targetFrameRate);
+        const Uint64 elapsed = SDL_GetPerformanceCounter() - lastFrame_;
+        if (elapsed < frame) SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000 / freq));
+    }
+    lastFrame_ = SDL_GetPerformanceCounter();
+}
+
+bool SdlBackend::Screenshot(const std::string& path) {
+    if (renderer_ == nullptr) return false;
+    // Drawn again into the back buffer: after a present its content is undefined.
+    renderer_->DrawWorld();
+    return renderer_->SavePng(path);
+}
+
+}  // namespace platform::sdl

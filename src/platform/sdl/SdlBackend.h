@@ -1,0 +1,76 @@
+// The desktop backend: a resizable window with a vsync'd renderer, the SDL2_mixer sound
+// device, mouse and multi-touch input as pointers, and the window events the game cares
+// about (back key, pause on focus loss or minimise, quit, resize).
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+
+namespace platform::headless {
+class RecordingMixer;
+}
+
+namespace platform::sdl {
+
+class Renderer;
+class SdlMixer;
+
+struct SdlOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string title = "Wobblemart";
+    /// Reads "--fullscreen", "--windowed", "--no-vsync" and "--window-size=WxH"; returns
+    /// false for anything else, leaving it to the caller.
+    bool ParseFlag(std::string_view flag);
+};
+
+class SdlBackend final : public engine::IBackend {
+public:
+    explicit SdlBackend(const SdlOptions& options = {});
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    /// False when the window or its renderer could not be made (logged).
+    bool ok() const { return renderer_ != nullptr; }
+
+    void PollEvents(std::vector<engine::InputEvent>& out) override;
+    /// Draws, presents and, without vsync, waits out the rest of the frame for the target rate.
+    void Render() override;
+    void UpdateAudio() override {}
+
+    /// Draws the current world into the back buffer and writes it as a PNG.
+    bool Screenshot(const std::string& path);
+
+    /// Converts an SDL event to engine events (public for tests of the input mapping).
+    void Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out);
+
+private:
+    engine::Vector2 WindowToScreen(float x, float y) const;
+    void RefreshScreenSize();
+    int FingerSlot(SDL_FingerID id, bool allocate);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SdlMixer> sdlMixer_;
+    std::unique_ptr<headless::RecordingMixer> fallbackMixer_;
+    std::array<SDL_FingerID, 10> fingers_{};
+    std::array<bool, 10> fingerUsed_{};
+    bool mouseDown_ = false;
+    bool vsync_ = false;
+    bool paused_ = false;
+    Uint64 lastFrame_ = 0;
+};
+
+}  // namespace platform::sdl

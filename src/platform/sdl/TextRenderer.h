@@ -1,0 +1,65 @@
+// Rich text through SDL2_ttf with the system's sans-serif font (found by fontconfig): runs are
+// broken into words, wrapped inside the text box, aligned, and drawn as white glyph textures
+// tinted per run.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/DrawList.h"
+
+namespace platform::sdl {
+
+class TextRenderer {
+public:
+    explicit TextRenderer(SDL_Renderer* renderer);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    /// One laid-out piece of text: a run's words on one line, at pixel offsets in the box.
+    struct Piece {
+        std::string text;
+        bool bold = false;
+        int pixelSize = 0;
+        engine::Color color;
+        float x = 0, y = 0;  // top-left, relative to the box's top-left
+        float width = 0;
+    };
+    /// Lays the runs out in a box `boxWidth` wide (≤ 0: no wrapping) at `fontSize` pixels;
+    /// `height` receives the block's height. Vertical and horizontal alignment are applied
+    /// against `boxHeight`.
+    std::vector<Piece> Layout(const std::vector<engine::TextRun>& runs, float fontSize,
+                              float lineSpacing, engine::TextAlign align, float boxWidth,
+                              float boxHeight, float& height);
+
+    /// Draws a text command into the box (SDL pixels, y down); `scale` multiplies font sizes.
+    void Draw(const engine::DrawCommand& cmd, SDL_FRect box, float scale);
+
+    void EndFrame();
+    /// False when no font could be found (text is then not drawn; logged once).
+    bool HasFont();
+
+private:
+    TTF_Font* Font(bool bold, int pixelSize);
+    SDL_Texture* Glyphs(const std::string& text, bool bold, int pixelSize, int& w, int& h);
+
+    SDL_Renderer* renderer_;
+    std::string regularFile_, boldFile_;
+    bool searched_ = false;
+    std::map<std::pair<bool, int>, TTF_Font*> fonts_;
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        long lastUsed = 0;
+    };
+    std::map<std::tuple<std::string, bool, int>, Cached> glyphs_;
+    long frame_ = 0;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "platform/headless/AudioLength.h"
+#include "platform/headless/HeadlessBackend.h"
+
+using namespace engine;
+using platform::headless::HeadlessBackend;
+
+namespace {
+
+// A PCM WAV of `seconds` of silence.
+void WriteWav(const std::filesystem::path& file, double seconds, int rate = 8000,
+              int channels = 1) {
+    const uint32_t data =
+        static_cast<uint32_t>(seconds * rate) * 2u * static_cast<uint32_t>(channels);
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + data);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * 2));
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    out << "data";
+    u32(data);
+    out << std::string(data, '\0');
+}
+
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("wm_mixer_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_ / "Resources/Audio");
+        WriteWav(dir_ / "Resources/Audio/beep.wav", 0.5);
+        oldRoot_ = Resources::DataRoot();
+        Resources::SetDataRoot(dir_.string());
+        AudioClip::ClearCache();
+        ClearSoundLog();
+    }
+    void TearDown() override {
+        AudioClip::ClearCache();
+        Resources::SetDataRoot(oldRoot_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+    std::string oldRoot_;
+};
+
+TEST_F(MixerTest, WavAndSoxOggLengthsComeFromTheHeaders) {
+    double seconds = 0;
+    ASSERT_TRUE(
+        platform::headless::ReadAudioLength((dir_ / "Resources/Audio/beep.wav").string(), seconds));
+    EXPECT_DOUBLE_EQ(seconds, 0.5);
+    WriteWav(dir_ / "stereo.wav", 1.25, 44100, 2);
+    ASSERT_TRUE(platform::headless::ReadAudioLength((dir_ / "stereo.wav").string(), seconds));
+    EXPECT_DOUBLE_EQ(seconds, 1.25);
+    EXPECT_FALSE(platform::headless::ReadAudioLengthFromBytes("OggS but not really", seconds));
+    EXPECT_FALSE(platform::headless::ReadAudioLength((dir_ / "none.ogg").string(), seconds));
+
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+    const std::string ogg = (dir_ / "tone.ogg").string();
+    const std::string cmd = "sox -n -r 22050 -c 1 '" + ogg + "' synth 0.75 sine 440 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "sox cannot write OGG Vorbis here";
+    ASSERT_TRUE(platform::headless::ReadAudioLength(ogg, seconds));
+    EXPECT_NEAR(seconds, 0.75, 1.0 / 22050);
+}
+
+TEST_F(MixerTest, IsPlayingIsExactAgainstTheClipLength) {
+    HeadlessBackend backend(64, 64);
+    Engine::Instance().SetBackend(&backend);
+    Node* n = Node::Create("Speaker");
+    auto* src = n->AddComponent<AudioSource>();
+    src->clip = AudioClip::Load("Audio/beep");
+    ASSERT_DOUBLE_EQ(src->clip->length, 0.5);
+
+    // Frames of 0.1 s: started at t = 0.1, the 0.5 s clip sounds for frames 1–5 (t < 0.6).
+    struct Row {
+        int frame;
+        bool playing;
+    };
+    const Row rows[] = {{1, true}, {4, true}, {5, true}, {6, false}, {8, false}};
+    Engine::Instance().Step(0.1f);
+    src->Play();
+    int frame = 1;
+    for (const Row& r : rows) {
+        while (frame < r.frame)
+            Engine::Instance().Step(0.1f), ++frame;
+        EXPECT_EQ(src->isPlaying(), r.playing) << "frame " << r.frame << " t " << Time::time;
+    }
+    ASSERT_EQ(backend.mixer().voices().size(), 1u);
+    EXPECT_EQ(backend.mixer().voices()[0].clip, "Audio/beep");
+    EXPECT_EQ(SoundLog().at(0).node, "Speaker");
+    EXPECT_EQ(SoundLog().at(0).frame, 1);
+}
+
+TEST_F(MixerTest, LoopsOneShotsAndStopOnTheRecordingMixer) {
+    HeadlessBackend backend(64, 64);
+    Engine::Instance().SetBackend(&backend);
+    Node* n = Node::Create("Radio");
+    auto* src = n->AddComponent<AudioSource>();
+    src->clip = AudioClip::Load("Audio/beep");
+    src->loop = true;
+    src->volume = 0.8f;
+    src->Play();
+    src->PlayOneShot(AudioClip::Load("Audio/beep"), 0.5f);
+    for (int i = 0; i < 10; ++i)
+        Engine::Instance().Step(0.1f);  // 1 s: the one-shot ended
+    EXPECT_TRUE(src->isPlaying());
+    const auto& voices = backend.mixer().voices();
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_TRUE(voices[0].loop);
+    EXPECT_FLOAT_EQ(voices[0].volume, 0.8f);
+    EXPECT_FLOAT_EQ(voices[1].volume, 0.4f);
+    EXPECT_TRUE(backend.mixer().IsPlaying(voices[0].id));
+    EXPECT_FALSE(backend.mixer().IsPlaying(voices[1].id));
+
+    // Turning the loop off lets the pass in progress finish: 1.0 s in, it ends at 1.5 s.
+    src->loop = false;
+    Engine::Instance().Step(0.1f);
+    EXPECT_TRUE(src->isPlaying());
+    for (int i = 0; i < 5; ++i)
+        Engine::Instance().Step(0.1f);
+    EXPECT_FALSE(src->isPlaying());
+
+    src->Play();
+    EXPECT_TRUE(src->isPlaying());
+    src->Stop();
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(SoundLog().size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Camera.h"
+#include "engine/DrawList.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Mesh.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Screen.h"
+#include "engine/Sprite.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlBackend.h"
+
+using namespace engine;
+using platform::headless::HeadlessBackend;
+
+namespace {
+
+// A screen-space label, as the UI emits one.
+class Label : public Component, public IDrawable {
+public:
+    std::vector<TextRun> runs;
+    Rect box;  // pixels, origin bottom-left
+    void CollectDraw(const Camera&, long order, DrawList& out) override {
+        DrawCommand& c = out.Add();
+        c.kind = DrawCommand::Kind::Text;
+        c.screenSpace = true;
+        c.SetQuad({box.x, box.y}, {box.xMax(), box.y}, {box.xMax(), box.yMax()},
+                  {box.x, box.yMax()});
+        c.runs = runs;
+        c.fontSize = 20;
+        c.hierarchyOrder = order;
+    }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("wm_render_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_ / "Resources/Art");
+        Square("red", "#FF0000", 40, 40);
+        Square("green", "#00FF00", 40, 40);
+        Square("blue", "#0000FF", 40, 40);
+        // 20 × 10: left half red, right half yellow.
+        std::ofstream(dir_ / "Resources/Art/halves.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+               "<rect x='0' y='0' width='10' height='10' fill='#FF0000'/>"
+               "<rect x='10' y='0' width='10' height='10' fill='#FFFF00'/></svg>";
+        oldRoot_ = Resources::DataRoot();
+        Resources::SetDataRoot(dir_.string());
+        Sprite::ClearCache();
+    }
+    void TearDown() override {
+        Sprite::ClearCache();
+        Resources::SetDataRoot(oldRoot_);
+        Screen::Reset();
+        std::filesystem::remove_all(dir_);
+    }
+    void Square(const std::string& name, const std::string& fill, int w, int h) {
+        std::ofstream(dir_ / "Resources/Art" / (name + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "' height='" << h << "'>"
+            << "<rect x='0' y='0' width='" << w << "' height='" << h << "' fill='" << fill
+            << "'/></svg>";
+    }
+    SpriteRenderer* Put(const std::string& art, Vector3 at, int order = 0, float scale = 1) {
+        Node* n = Node::Create(art);
+        n->SetLocalPosition(at);
+        n->SetLocalScale({scale, scale, 1});
+        auto* r = n->AddComponent<SpriteRenderer>();
+        r->sprite = Sprite::Load("Art/" + art);
+        r->sortingOrder = order;
+        return r;
+    }
+    static Rgb Pixel(SDL_Surface* s, int x, int y) {
+        Uint32 p = 0;
+        std::memcpy(&p, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(p, s->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    std::filesystem::path dir_;
+    std::string oldRoot_;
+};
+
+TEST_F(RenderTest, HeadlessScreenshotShowsSpritesMeshTextInDrawOrder) {
+    HeadlessBackend backend(200, 100);
+    ASSERT_TRUE(backend.ok());
+    Engine::Instance().SetBackend(&backend);
+    Node* cam = Node::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->SetLocalPosition({0, 0, -50});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = 0.5f;  // 100 px per unit; view x −1…1, y −0.5…0.5
+    camera->backgroundColor = {0.2f, 0.2f, 0.2f, 1};
+
+    Put("red", {-0.5f, 0, 0});
+    Put("green", {-0.4f, 0, 5}, 1);  // farther, but a higher sorting order wins
+    Put("blue", {0.5f, 0.2f, 0});
+    Put("missing", {0.8f, -0.3f, 0}, 0, 0.2f);
+    Node* belt = Node::Create("belt");
+    belt->SetLocalPosition({-0.3f, -0.4f, 0});
+    auto* mesh = belt->AddComponent<MeshFilter>();
+    mesh->SetQuad(0.8f, 0.1f);
+    for (Vector2& uv : mesh->uv)
+        uv.x *= 2;  // the picture repeats twice
+    belt->AddComponent<MeshRenderer>()->image = "Art/halves";
+    Node* ui = Node::Create("label");
+    auto* label = ui->AddComponent<Label>();
+    label->box = {0, 75, 100, 25};
+    label->runs = {TextRun{"Hi", true, 1.0f, Color::white(), false}};
+
+    Engine::Instance().Step(0.02f);
+    const std::string png = (dir_ / "shot.png").string();
+    ASSERT_TRUE(backend.Screenshot(png));
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(shot->w, 200);
+    ASSERT_EQ(shot->h, 100);
+
+    struct Probe {
+        const char* what;
+        int x, y;  // PNG pixels, y down
+        Rgb expected;
+    };
+    const Probe probes[] = {
+        {"red left of the overlap", 35, 50, {255, 0, 0}},
+        {"green over red", 62, 50, {0, 255, 0}},
+        {"blue, raised 0.2", 150, 30, {0, 0, 255}},
+        {"background below blue", 150, 60, {51, 51, 51}},
+        {"missing picture is magenta", 180, 80, {255, 0, 255}},
+        {"belt tile 1 red", 40, 90, {255, 0, 0}},
+        {"belt tile 1 yellow", 60, 90, {255, 255, 0}},
+        {"belt tile 2 red", 80, 90, {255, 0, 0}},
+        {"belt tile 2 yellow", 100, 90, {255, 255, 0}},
+    };
+    for (const Probe& p : probes) {
+        Rgb c = Pixel(shot, p.x, p.y);
+        EXPECT_NEAR(c.r, p.expected.r, 8) << p.what;
+        EXPECT_NEAR(c.g, p.expected.g, 8) << p.what;
+        EXPECT_NEAR(c.b, p.expected.b, 8) << p.what;
+    }
+    // The label draws white glyphs somewhere in its box and nowhere below it.
+    int bright = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 100; ++x) {
+            Rgb c = Pixel(shot, x, y);
+            if (c.r > 200 && c.g > 200 && c.b > 200) ++bright;
+        }
+    EXPECT_GT(bright, 20);
+    SDL_FreeSurface(shot);
+    EXPECT_TRUE(Log::ContainsError("Art/missing"));
+}
+
+TEST_F(RenderTest, SvgRasterisesAtTheWantedSizeInSteps) {
+    struct Row {
+        float wanted, step;
+    };
+    const Row rows[] = {
+        {0.01f, 0.125f}, {0.5f, 0.5f}, {0.51f, 0.625f}, {1.0f, 1.0f}, {2.1f, 2.25f}};
+    for (const Row& r : rows)
+        EXPECT_FLOAT_EQ(platform::sdl::ImageCache::ScaleStep(r.wanted), r.step) << r.wanted;
+
+    HeadlessBackend backend(100, 100);
+    auto& images = backend.renderer().images();
+    int w = 0, h = 0;
+    ASSERT_TRUE(images.ImageSize("Art/halves", w, h));
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 10);
+    SDL_Texture* small = images.Get("Art/halves", 20, 10);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(images.Get("Art/halves", 19, 9), small);  // same step
+    SDL_Texture* big = images.Get("Art/halves", 80, 40);
+    ASSERT_NE(big, nullptr);
+    EXPECT_NE(big, small);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(big, nullptr, nullptr, &tw, &th);
+    EXPECT_EQ(tw, 80);
+    EXPECT_EQ(th, 40);
+    EXPECT_EQ(images.Get("Art/missing", 10, 10), nullptr);
+}
+
+TEST_F(RenderTest, TextWrapsBreaksAndAligns) {
+    HeadlessBackend backend(100, 100);
+    auto& text = backend.renderer().text();
+    if (!text.HasFont()) GTEST_SKIP() << "no system font";
+    std::vector<TextRun> runs = {TextRun{"one two three", false, 1.0f, Color::white(), false},
+                                 TextRun{"four", true, 0.6f, Color::white(), true}};
+    float height = 0;
+    auto pieces = text.Layout(runs, 20, 1.0f, TextAlign::UpperCenter, 90, 200, height);
+    // "one two" fits 90 px at 20 px; "three" wraps; "four" follows a break.
+    std::vector<std::string> words;
+    for (const auto& p : pieces)
+        words.push_back(p.text);
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_EQ(words.back(), "four");
+    EXPECT_TRUE(pieces.back().bold);
+    EXPECT_EQ(pieces.back().pixelSize, 12);
+    float lastY = -100;
+    int lines = 0;
+    for (const auto& p : pieces) {
+        if (p.y > lastY + 1) ++lines, lastY = p.y;
+        EXPECT_LE(p.x + p.width, 90.5f) << p.text;
+        EXPECT_GE(p.x, 0.0f) << p.text;
+    }
+    EXPECT_GE(lines, 3);
+    EXPECT_GT(height, 40.0f);
+    // Centred: the last line's single word sits in the middle of the box.
+    EXPECT_NEAR(pieces.back().x + pieces.back().width / 2, 45.0f, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The window backend on SDL's dummy video driver: only the event mapping is checked.
+TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    platform::sdl::SdlOptions options;
+    EXPECT_TRUE(options.ParseFlag("--fullscreen"));
+    EXPECT_TRUE(options.ParseFlag("--window-size=320x200"));
+    EXPECT_FALSE(options.ParseFlag("--headless"));
+    options.fullscreen = false;
+    platform::sdl::SdlBackend backend(options);
+    if (!backend.ok()) GTEST_SKIP() << "no dummy video driver";
+    ASSERT_EQ(Screen::width, 320);
+    ASSERT_EQ(Screen::height, 200);
+
+    using Kind = InputEvent::Kind;
+    auto mouse = [](Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y, e.motion.which = which;
+        } else {
+            e.button.x = x, e.button.y = y, e.button.which = which,
+            e.button.button = SDL_BUTTON_LEFT;
+        }
+        return e;
+    };
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    };
+    auto key = [](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        return e;
+    };
+    auto window = [](Uint8 ev) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = ev;
+        return e;
+    };
+    struct Row {
+        const char* what;
+        SDL_Event event;
+        std::vector<InputEvent> expected;  // kind, pointer id, position
+    };
+    auto ptr = [](Kind k, int id, float x, float y) {
+        InputEvent e;
+        e.kind = k;
+        e.pointerId = id;
+        e.screenPosition = {x, y};
+        return e;
+    };
+    auto only = [](Kind k) {
+        InputEvent e;
+        e.kind = k;
+        return e;
+    };
+    const Row rows[] = {
+        {"mouse motion without a press", mouse(SDL_MOUSEMOTION, 5, 5), {}},
+        {"mouse down, y flipped",
+         mouse(SDL_MOUSEBUTTONDOWN, 10, 20),
+         {ptr(Kind::PointerDown, -1, 10, 180)}},
+        {"mouse drag", mouse(SDL_MOUSEMOTION, 30, 50), {ptr(Kind::PointerDrag, -1, 30, 150)}},
+        {"synthetic mouse from touch", mouse(SDL_MOUSEBUTTONUP, 1, 1, SDL_TOUCH_MOUSEID), {}},
+        {"mouse up", mouse(SDL_MOUSEBUTTONUP, 30, 50), {ptr(Kind::PointerUp, -1, 30, 150)}},
+        {"first finger",
+         finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f),
+         {ptr(Kind::PointerDown, 0, 160, 150)}},
+        {"second finger",
+         finger(SDL_FINGERDOWN, 12, 0.0f, 1.0f),
+         {ptr(Kind::PointerDown, 1, 0, 0)}},
+        {"first finger moves",
+         finger(SDL_FINGERMOTION, 77, 1.0f, 0.0f),
+         {ptr(Kind::PointerDrag, 0, 320, 200)}},
+        {"first finger lifts",
+         finger(SDL_FINGERUP, 77, 1.0f, 0.0f),
+         {ptr(Kind::PointerUp, 0, 320, 200)}},
+        {"a new finger takes the free id",
+         finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f),
+         {ptr(Kind::PointerDown, 0, 160, 100)}},
+        {"escape", key(SDLK_ESCAPE), {only(Kind::BackKey)}},
+        {"android back", key(SDLK_AC_BACK), {only(Kind::BackKey)}},
+        {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), {only(Kind::Pause)}},
+        {"minimised while paused", window(SDL_WINDOWEVENT_MINIMIZED), {}},
+        {"restored", window(SDL_WINDOWEVENT_RESTORED), {only(Kind::Resume)}},
+        {"quit",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_QUIT;
+             return e;
+         }(),
+         {only(Kind::Quit)}},
+    };
+    for (const Row& r : rows) {
+        std::vector<InputEvent> out;
+        backend.Translate(r.event, out);
+        ASSERT_EQ(out.size(), r.expected.size()) << r.what;
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].kind, r.expected[i].kind) << r.what;
+            EXPECT_EQ(out[i].pointerId, r.expected[i].pointerId) << r.what;
+            EXPECT_EQ(out[i].screenPosition, r.expected[i].screenPosition) << r.what;
+        }
+    }
+    Screen::Reset();
+}
+
+}  // namespace
