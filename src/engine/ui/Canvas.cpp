@@ -1,0 +1,188 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Reflection.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/PointerDispatcher.h"
+
+namespace engine {
+
+namespace {
+
+struct Registry {
+    std::vector<Canvas*> enabled;
+    uint64_t version = 0;
+    // The ordered root list is rebuilt when anything in the world may have changed.
+    uint64_t cachedVersion = ~0ull, cachedEpoch = 0;
+    long cachedFrame = -1;
+    size_t cachedLive = 0;
+    std::vector<Canvas::Entry> cached;
+    int hookGeneration = 0;
+};
+
+Registry& Reg() {
+    static Registry r;
+    return r;
+}
+
+// Same pre-order numbering as the draw-list walk: active, not-doomed nodes only.
+void Gather(Node* n, long& order, std::vector<Canvas::Entry>& out) {
+    if (!n->activeInHierarchy() || n->IsDestroyPending()) return;
+    const long mine = order++;
+    for (const auto& c : n->components())
+        if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv != nullptr && cv->isActiveAndEnabled() &&
+                                                       !cv->IsDestroyPending() &&
+                                                       cv->isRootCanvas())
+            out.push_back({cv, mine});
+    for (size_t i = 0; i < n->childCount(); ++i)
+        Gather(n->GetChild(i), order, out);
+}
+
+bool IsTopCamera(const Camera& camera) {
+    const std::vector<Camera*> all = Camera::allCameras();
+    if (all.empty() || all.back() == &camera) return true;
+    return std::find(all.begin(), all.end(), &camera) == all.end();
+}
+
+template <class F>
+void WalkActive(Node* n, float alpha, F&& f) {
+    if (!n->activeInHierarchy() || n->IsDestroyPending()) return;
+    if (const CanvasGroup* g = n->GetComponent<CanvasGroup>();
+        g != nullptr && g->isActiveAndEnabled())
+        alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+    f(n, alpha);
+    for (size_t i = 0; i < n->childCount(); ++i)
+        WalkActive(n->GetChild(i), alpha, f);
+}
+
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    if (renderMode == RenderMode::WorldSpace) return 1.0f;
+    float sf = constantScaleFactor;
+    if (uiScaleMode == ScaleMode::ScaleWithScreenSize && referenceResolution.x > 0.0f &&
+        referenceResolution.y > 0.0f && Screen::width > 0 && Screen::height > 0) {
+        const float lw = std::log2(static_cast<float>(Screen::width) / referenceResolution.x);
+        const float lh = std::log2(static_cast<float>(Screen::height) / referenceResolution.y);
+        sf = std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+    }
+    return sf > 1e-6f ? sf : 1.0f;  // a zero scale would collapse every rect
+}
+
+bool Canvas::isRootCanvas() const {
+    if (node() == nullptr) return false;
+    for (const Node* n = node()->parent(); n != nullptr; n = n->parent())
+        if (n->GetComponent<Canvas>() != nullptr) return false;
+    return true;
+}
+
+std::vector<Canvas::Entry> Canvas::RootCanvases() {
+    Registry& r = Reg();
+    if (r.cachedVersion == r.version && r.cachedEpoch == Node::TransformEpoch() &&
+        r.cachedFrame == Time::frameCount && r.cachedLive == Object::LiveCount())
+        return r.cached;
+    std::vector<Entry> out;
+    if (!r.enabled.empty()) {
+        long order = 0;
+        for (Node* root : Engine::Instance().Roots())
+            Gather(root, order, out);
+    }
+    r.cached = out;
+    r.cachedVersion = r.version;
+    r.cachedEpoch = Node::TransformEpoch();
+    r.cachedFrame = Time::frameCount;
+    r.cachedLive = Object::LiveCount();
+    return out;
+}
+
+void Canvas::UpdateLayouts() {
+    for (const Entry& e : RootCanvases())
+        WalkActive(e.canvas->node(), 1.0f, [](Node* n, float) {
+            for (LayoutGroup* g : n->GetComponents<LayoutGroup>())
+                if (g->isActiveAndEnabled()) g->SetLayout();
+        });
+}
+
+void Canvas::CollectDraw(const Camera& camera, long /*hierarchyOrder*/, DrawList& out) {
+    if (!isRootCanvas()) return;
+    const std::vector<Entry> roots = RootCanvases();
+    if (roots.empty() || roots.front().canvas != this) return;
+    UpdateLayouts();
+    // World canvases first (their text is projected to the screen, below the overlays).
+    for (const Entry& e : roots)
+        if (!e.canvas->isOverlay()) e.canvas->Emit(out, &camera, e.hierarchyOrder);
+    if (!IsTopCamera(camera)) return;  // overlays once, with the camera drawn last
+    std::vector<Entry> overlays;
+    for (const Entry& e : roots)
+        if (e.canvas->isOverlay()) overlays.push_back(e);
+    std::stable_sort(overlays.begin(), overlays.end(), [](const Entry& a, const Entry& b) {
+        return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    });
+    for (const Entry& e : overlays)
+        e.canvas->Emit(out, &camera, e.hierarchyOrder);
+}
+
+void Canvas::Emit(DrawList& out, const Camera* camera, long hierarchyOrder) const {
+    UIDrawContext ctx;
+    ctx.camera = camera;
+    ctx.worldSpace = !isOverlay();
+    ctx.sortingOrder = sortingOrder;
+    ctx.z = node()->position().z;
+    ctx.hierarchyOrder = hierarchyOrder;
+    WalkActive(node(), 1.0f, [&](Node* n, float alpha) {
+        ctx.alpha = alpha;
+        for (const auto& c : n->components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get());
+                g != nullptr && g->isActiveAndEnabled() && !g->IsDestroyPending())
+                g->EmitUI(ctx, out);
+    });
+}
+
+void Canvas::VisitFields(FieldVisitor& v) {
+    Component::VisitFields(v);
+    v.Field("renderMode", renderMode);
+    v.Field("sortingOrder", sortingOrder);
+    v.Field("uiScaleMode", uiScaleMode);
+    v.Field("referenceResolution", referenceResolution);
+    v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    v.Field("constantScaleFactor", constantScaleFactor);
+}
+
+void Canvas::OnEnable() {
+    Registry& r = Reg();
+    r.enabled.push_back(this);
+    ++r.version;
+    // Per engine instance: layouts settle after LateUpdate, and pointers reach the UI even when
+    // the app forgot to install the dispatcher.
+    if (r.hookGeneration != Engine::Generation()) {
+        r.hookGeneration = Engine::Generation();
+        Engine::Instance().AddLateUpdateHook([] { Canvas::UpdateLayouts(); });
+    }
+    if (Engine::Instance().pointerDispatcher() == nullptr) InstallPointerDispatcher();
+}
+
+void Canvas::OnDisable() {
+    Registry& r = Reg();
+    std::erase(r.enabled, this);
+    ++r.version;
+}
+
+Canvas::~Canvas() {
+    Registry& r = Reg();
+    std::erase(r.enabled, this);
+    ++r.version;
+}
+
+}  // namespace engine
+
+ENGINE_REGISTER_COMPONENT(engine::Canvas, "Canvas")

@@ -1,0 +1,69 @@
+// A UI root: a screen overlay (or a rectangle placed in the world) that draws the graphics
+// below it. Overlay canvases draw after the whole world, lower sortingOrder first, then in
+// hierarchy order; within a canvas, graphics draw in hierarchy order.
+#pragma once
+
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/DrawList.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Camera;
+
+/// What a graphic needs to know to emit its commands.
+struct UIDrawContext {
+    const Camera* camera = nullptr;
+    /// Overlay canvas: commands in screen pixels. World canvas: world units.
+    bool worldSpace = false;
+    int sortingOrder = 0;
+    float z = 0.0f;
+    long hierarchyOrder = 0;
+    /// Product of the CanvasGroup alphas above the graphic.
+    float alpha = 1.0f;
+};
+
+class Canvas : public Component, public IDrawable {
+public:
+    /// ScreenSpaceCamera draws like an overlay (the game has one camera and no 3D UI).
+    enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+    enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    Vector2 referenceResolution = {1280.0f, 720.0f};
+    /// 0 matches the width, 1 the height, between blends them (logarithmically).
+    float matchWidthOrHeight = 0.0f;
+    /// Pixels per canvas unit in ConstantPixelSize mode.
+    float constantScaleFactor = 1.0f;
+
+    /// Pixels per canvas unit for overlays (1 for world-space canvases, whose node scales them).
+    float scaleFactor() const;
+    bool isRootCanvas() const;
+    bool isOverlay() const { return renderMode != RenderMode::WorldSpace; }
+
+    /// Active, enabled root canvases in hierarchy order, with their hierarchy order numbers.
+    struct Entry {
+        Canvas* canvas;
+        long hierarchyOrder;
+    };
+    static std::vector<Entry> RootCanvases();
+    /// Lays out every active layout group below the canvases, parents before children.
+    static void UpdateLayouts();
+
+    /// The first root canvas of the walk emits all UI for the pass, so that overlays can be
+    /// ordered by sortingOrder across canvases; the others emit nothing.
+    void CollectDraw(const Camera& camera, long hierarchyOrder, DrawList& out) override;
+    /// Emits this canvas's graphics in hierarchy order.
+    void Emit(DrawList& out, const Camera* camera, long hierarchyOrder) const;
+
+    void VisitFields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Canvas() override;
+};
+
+}  // namespace engine

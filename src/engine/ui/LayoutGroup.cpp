@@ -1,0 +1,49 @@
+#include "engine/ui/LayoutGroup.h"
+
+#include "engine/Node.h"
+#include "engine/Reflection.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
+    std::vector<RectTransform*> out;
+    if (node() == nullptr) return out;
+    for (size_t i = 0; i < node()->childCount(); ++i) {
+        Node* c = node()->GetChild(i);
+        if (!c->activeInHierarchy() || c->IsDestroyPending()) continue;
+        if (auto* rt = c->GetComponent<RectTransform>()) out.push_back(rt);
+    }
+    return out;
+}
+
+Vector2 LayoutGroup::PreferredSize(const RectTransform& child) {
+    const Node* n = child.node();
+    if (const Text* t = n->GetComponent<Text>(); t != nullptr && t->isActiveAndEnabled())
+        return {t->preferredWidth(), t->preferredHeight()};
+    if (const Image* im = n->GetComponent<Image>();
+        im != nullptr && im->isActiveAndEnabled() && im->sprite)
+        return {im->sprite->rect.width, im->sprite->rect.height};
+    const Rect r = child.rect();
+    return {r.width, r.height};
+}
+
+Vector2 LayoutGroup::AlignmentFactors(TextAlign a) {
+    const int i = static_cast<int>(a);
+    return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
+}
+
+void LayoutGroup::VisitFields(FieldVisitor& v) {
+    Component::VisitFields(v);
+    // Padding travels as [left, right, top, bottom].
+    std::vector<int> pad = {padding.left, padding.right, padding.top, padding.bottom};
+    v.Field("padding", pad);
+    if (pad.size() == 4) padding = {pad[0], pad[1], pad[2], pad[3]};
+    v.Field("spacing", spacing);
+    v.Field("childAlignment", childAlignment);
+}
+
+}  // namespace engine

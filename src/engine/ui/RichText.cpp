@@ -1,0 +1,235 @@
+#include "engine/ui/RichText.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+struct Style {
+    bool bold = false;
+    float size = 1.0f;
+    Color color;
+};
+
+struct Builder {
+    std::vector<TextRun> runs;
+    bool pendingBreak = false;
+
+    void Append(const std::string& s, const Style& st) {
+        if (s.empty()) return;
+        if (!pendingBreak && !runs.empty()) {
+            TextRun& last = runs.back();
+            if (last.bold == st.bold && last.sizeFactor == st.size && last.color == st.color) {
+                last.text += s;
+                return;
+            }
+        }
+        TextRun r;
+        r.text = s;
+        r.bold = st.bold;
+        r.sizeFactor = st.size;
+        r.color = st.color;
+        r.lineBreakBefore = pendingBreak;
+        pendingBreak = false;
+        runs.push_back(std::move(r));
+    }
+    void Break(const Style& st) {
+        // Two breaks in a row leave an empty line: it needs a run of its own to carry it.
+        if (pendingBreak) {
+            TextRun r;
+            r.bold = st.bold;
+            r.sizeFactor = st.size;
+            r.color = st.color;
+            r.lineBreakBefore = true;
+            runs.push_back(std::move(r));
+        }
+        pendingBreak = true;
+    }
+    void Finish(const Style& st) {
+        if (pendingBreak) {
+            pendingBreak = false;
+            TextRun r;
+            r.bold = st.bold;
+            r.sizeFactor = st.size;
+            r.color = st.color;
+            r.lineBreakBefore = true;
+            runs.push_back(std::move(r));
+        }
+    }
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool NamedColor(const std::string& name, Color& out) {
+    struct Named {
+        const char* name;
+        Color color;
+    };
+    static const Named table[] = {
+        {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+        {"blue", {0, 0, 1, 1}},          {"yellow", {1, 1, 0, 1}},
+        {"orange", {1, 0.647f, 0, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}},
+    };
+    for (const Named& n : table)
+        if (name == n.name) {
+            out = n.color;
+            return true;
+        }
+    return false;
+}
+
+// "60%" → 0.6; false for anything else (absolute sizes are not supported: runs carry factors).
+bool ParsePercent(const std::string& v, float& out) {
+    if (v.size() < 2 || v.back() != '%') return false;
+    const std::string num = v.substr(0, v.size() - 1);
+    char* end = nullptr;
+    const float f = std::strtof(num.c_str(), &end);
+    if (end == num.c_str() || *end != '\0' || !(f >= 0.0f) || f > 10000.0f) return false;
+    out = f / 100.0f;
+    return true;
+}
+
+std::string Unquote(std::string v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+struct Open {
+    std::string name;
+    Style before;
+};
+
+}  // namespace
+
+std::vector<TextRun> RichText::Parse(const std::string& text, Color baseColor, bool baseBold) {
+    Builder b;
+    Style st;
+    st.color = baseColor;
+    st.bold = baseBold;
+    std::vector<Open> stack;
+    std::string pending;
+    auto flush = [&] {
+        b.Append(pending, st);
+        pending.clear();
+    };
+
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '\n') {
+            flush();
+            b.Break(st);
+            ++i;
+            continue;
+        }
+        if (c != '<') {
+            pending += c;
+            ++i;
+            continue;
+        }
+        const size_t close = text.find('>', i + 1);
+        const size_t nextOpen = text.find('<', i + 1);
+        if (close == std::string::npos || (nextOpen != std::string::npos && nextOpen < close)) {
+            pending += c;  // a '<' that does not start a complete tag is text
+            ++i;
+            continue;
+        }
+        const std::string raw = text.substr(i, close - i + 1);
+        std::string body = text.substr(i + 1, close - i - 1);
+        std::string name = body, value;
+        if (const size_t eq = body.find('='); eq != std::string::npos) {
+            name = body.substr(0, eq);
+            value = Unquote(body.substr(eq + 1));
+        }
+        name = Lower(name);
+
+        bool handled = false;
+        if (name == "br" || name == "br/" || name == "br /") {
+            flush();
+            b.Break(st);
+            handled = true;
+        } else if (name == "b" && value.empty() && body.find('=') == std::string::npos) {
+            flush();
+            stack.push_back({"b", st});
+            st.bold = true;
+            handled = true;
+        } else if (name == "size") {
+            float f = 1.0f;
+            if (ParsePercent(value, f)) {
+                flush();
+                stack.push_back({"size", st});
+                st.size = f;
+                handled = true;
+            }
+        } else if (name == "color") {
+            Color col;
+            if (Color::FromHex(value, col) || NamedColor(Lower(value), col)) {
+                flush();
+                stack.push_back({"color", st});
+                st.color = col;
+                handled = true;
+            }
+        } else if (!name.empty() && name[0] == '/' && value.empty()) {
+            const std::string closing = name.substr(1);
+            // The innermost open tag of that name closes, with any left open inside it.
+            for (size_t k = stack.size(); k-- > 0;) {
+                if (stack[k].name != closing) continue;
+                flush();
+                st = stack[k].before;
+                stack.resize(k);
+                handled = true;
+                break;
+            }
+        }
+        if (!handled) pending += raw;
+        i = close + 1;
+    }
+    flush();
+    b.Finish(st);
+    return std::move(b.runs);
+}
+
+std::vector<TextRun> RichText::Plain(const std::string& text, Color baseColor, bool baseBold) {
+    Builder b;
+    Style st;
+    st.color = baseColor;
+    st.bold = baseBold;
+    std::string pending;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            b.Append(pending, st);
+            pending.clear();
+            b.Break(st);
+            continue;
+        }
+        pending += c;
+    }
+    b.Append(pending, st);
+    b.Finish(st);
+    return std::move(b.runs);
+}
+
+std::string RichText::Flatten(const std::vector<TextRun>& runs) {
+    std::string out;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].lineBreakBefore) out += '\n';
+        out += runs[i].text;
+    }
+    return out;
+}
+
+}  // namespace engine
