@@ -15,8 +15,10 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string Usage() {
     return "usage: wobblemart [--headless] [--fullscreen] [--scene NAME|INDEX] [--script FILE]\n"
-           "                  [--fixed-dt S] [--seed N] [--size WxH] [--data DIR] [--user-dir DIR]\n"
-           "                  [--config KEY=VALUE]... [--frames N] [--dump FILE] [--screenshot FILE]\n";
+           "                  [--fixed-dt S] [--seed N] [--size WxH] [--data DIR] [--user-dir "
+           "DIR]\n"
+           "                  [--config KEY=VALUE]... [--frames N] [--dump FILE] [--screenshot "
+           "FILE]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -32,9 +34,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--help" || a == "-h") o.help = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--script") {

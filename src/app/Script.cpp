@@ -10,7 +10,8 @@ namespace {
 std::vector<std::string> Split(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
+    for (std::string w; in >> w;)
+        out.push_back(w);
     return out;
 }
 
@@ -75,11 +76,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                  Num(w[4], c.x2) && Num(w[5], c.y2) && Num(w[6], c.count) && c.count >= 1;
         } else if (cmd == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
-            if (w.size() == 3) ok = Num(w[1], c.x) && Num(w[2], c.y);
+            if (w.size() == 3)
+                ok = Num(w[1], c.x) && Num(w[2], c.y);
             else if (w.size() == 4 && w[1] == "screen") {
                 c.screen = true;
                 ok = Num(w[2], c.x) && Num(w[3], c.y);
-            } else ok = false;
+            } else
+                ok = false;
         } else if (cmd == "click") {
             c.kind = ScriptCommand::Kind::Click;
             c.text = Rest(line);
@@ -107,8 +110,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             return std::nullopt;
         }
         if (!ok) {
-            error = "line " + std::to_string(lineNo) + ": malformed '" + cmd + "' line: " +
-                    line.substr(0, line.find_last_not_of(" \t\r") + 1);
+            error = "line " + std::to_string(lineNo) + ": malformed '" + cmd +
+                    "' line: " + line.substr(0, line.find_last_not_of(" \t\r") + 1);
             return std::nullopt;
         }
         out.push_back(c);

@@ -8,16 +8,31 @@
 namespace app {
 
 struct ScriptCommand {
-    enum class Kind { Frames, Seconds, Down, Drag, Up, Swipe, Tap, Click, KeyBack, Pause, Resume,
-                      Answer, Scene, Dump, Screenshot };
+    enum class Kind {
+        Frames,
+        Seconds,
+        Down,
+        Drag,
+        Up,
+        Swipe,
+        Tap,
+        Click,
+        KeyBack,
+        Pause,
+        Resume,
+        Answer,
+        Scene,
+        Dump,
+        Screenshot
+    };
     Kind kind = Kind::Frames;
     int line = 0;
-    long count = 0;       // frames
-    double seconds = 0;   // seconds
+    long count = 0;      // frames
+    double seconds = 0;  // seconds
     int pointerId = 0;
     bool screen = false;  // coordinates are pixels, not world units
     float x = 0, y = 0, x2 = 0, y2 = 0;
-    std::string text;     // node path, answer, scene, file
+    std::string text;  // node path, answer, scene, file
 };
 
 /// Parses a whole script; on the first bad line returns nullopt with "line N: why".

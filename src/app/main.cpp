@@ -1,1 +1,23 @@
-int main() { return 0; }
+// The game binary: plays in a window, or runs headless for automation and tests.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Runner.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = app::ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "wobblemart: %s\n%s", error.c_str(), app::Usage().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::printf("%s", app::Usage().c_str());
+        return 0;
+    }
+    app::Runner runner(*options);
+    return runner.Run();
+}

@@ -17,7 +17,9 @@ const std::string& Component::name() const {
     return node_ != nullptr ? node_->name : empty;
 }
 
-std::string Component::TypeName() const { return ComponentRegistry::NameOf(*this); }
+std::string Component::TypeName() const {
+    return ComponentRegistry::NameOf(*this);
+}
 
 void Component::VisitFields(FieldVisitor& /*visitor*/) {}
 
@@ -63,9 +65,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return Engine::Instance().routines().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { Engine::Instance().routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    Engine::Instance().routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { Engine::Instance().routines().StopAllOf(this); }
+void Component::StopAllRoutines() {
+    Engine::Instance().routines().StopAllOf(this);
+}
 
 void Component::RequestDestroy() {
     destroyPending_ = true;

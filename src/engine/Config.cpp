@@ -18,7 +18,8 @@ const json* Lookup(const std::string& key) {
     size_t start = 0;
     while (true) {
         size_t dot = key.find('.', start);
-        std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string part =
+            key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (!cur->is_object() || !cur->contains(part)) return nullptr;
         cur = &(*cur)[part];
         if (dot == std::string::npos) return cur;
@@ -47,7 +48,8 @@ void Config::Set(const std::string& key, const json& value) {
     size_t start = 0;
     while (true) {
         size_t dot = key.find('.', start);
-        std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string part =
+            key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (dot == std::string::npos) {
             (*cur)[part] = value;
             return;
@@ -82,8 +84,14 @@ bool Config::GetBool(const std::string& key, bool fallback) {
     const json* v = Lookup(key);
     return v != nullptr && v->is_boolean() ? v->get<bool>() : fallback;
 }
-bool Config::Has(const std::string& key) { return Lookup(key) != nullptr; }
-const json& Config::All() { return Settings(); }
-void Config::Reset() { Settings() = json::object(); }
+bool Config::Has(const std::string& key) {
+    return Lookup(key) != nullptr;
+}
+const json& Config::All() {
+    return Settings();
+}
+void Config::Reset() {
+    Settings() = json::object();
+}
 
 }  // namespace engine

@@ -21,16 +21,23 @@ namespace {
 int generation = 0;
 }  // namespace
 
-Engine::Engine() : routines_(std::make_unique<RoutineScheduler>()) { ++generation; }
+Engine::Engine() : routines_(std::make_unique<RoutineScheduler>()) {
+    ++generation;
+}
 
-int Engine::Generation() { return generation; }
+int Engine::Generation() {
+    return generation;
+}
 
-Engine::~Engine() { Teardown(); }
+Engine::~Engine() {
+    Teardown();
+}
 
 void Engine::Teardown() {
     routines_->Clear();
     // Roots go first (their components unregister), then whatever waited for the frame end.
-    for (auto& r : roots_) r->DestroyTree();
+    for (auto& r : roots_)
+        r->DestroyTree();
     roots_.clear();
     graveyard_.clear();
 }
@@ -81,7 +88,8 @@ void Engine::DestroyScene(int sceneHandle) {
     std::vector<Node*> doomed;
     for (auto& r : roots_)
         if (r->sceneHandle_ == sceneHandle) doomed.push_back(r.get());
-    for (Node* n : doomed) Object::DestroyImmediate(n);
+    for (Node* n : doomed)
+        Object::DestroyImmediate(n);
 }
 
 void Engine::RegisterBehaviour(Component* c) {
@@ -105,9 +113,13 @@ void Engine::QueueStart(Component* c) {
     startQueue_.push_back(c);
 }
 
-void Engine::QueueDestroy(Object* o) { destroyQueue_.push_back(o); }
+void Engine::QueueDestroy(Object* o) {
+    destroyQueue_.push_back(o);
+}
 
-void Engine::Bury(std::unique_ptr<Object> object) { graveyard_.push_back(std::move(object)); }
+void Engine::Bury(std::unique_ptr<Object> object) {
+    graveyard_.push_back(std::move(object));
+}
 
 void Engine::RunStarts() {
     // Start may enable more components; they start in the same pass.
@@ -115,7 +127,8 @@ void Engine::RunStarts() {
         std::vector<Component*> batch;
         batch.swap(startQueue_);
         std::vector<int> ids;
-        for (Component* c : batch) ids.push_back(c->GetInstanceID());
+        for (Component* c : batch)
+            ids.push_back(c->GetInstanceID());
         for (size_t i = 0; i < batch.size(); ++i)
             if (Object::IsAlive(ids[i])) batch[i]->RunStart();
     }
@@ -126,7 +139,8 @@ void Engine::FlushDestroys() {
         std::vector<Object*> batch;
         batch.swap(destroyQueue_);
         std::vector<int> ids;
-        for (Object* o : batch) ids.push_back(o->GetInstanceID());
+        for (Object* o : batch)
+            ids.push_back(o->GetInstanceID());
         for (size_t i = 0; i < batch.size(); ++i)
             if (Object::IsAlive(ids[i])) Object::DestroyImmediate(batch[i]);
     }
@@ -193,10 +207,12 @@ void Engine::Step(float deltaTime) {
     if (backend_ != nullptr) backend_->PollEvents(polled_);
     polled_.insert(polled_.begin(), queuedInput_.begin(), queuedInput_.end());
     queuedInput_.clear();
-    for (const InputEvent& e : polled_) HandleInput(e);
+    for (const InputEvent& e : polled_)
+        HandleInput(e);
     RunStarts();
 
-    for (auto& hook : preHooks_) hook();
+    for (auto& hook : preHooks_)
+        hook();
 
     iterating_ = true;
     // Fixed steps catch up with frame time; a small tolerance keeps 0.02 s frames at one step.
@@ -229,7 +245,8 @@ void Engine::Step(float deltaTime) {
         Component* c = behaviours_[i];
         if (c != nullptr && c->enabledState_ && c->started_) c->LateUpdate();
     }
-    for (auto& hook : lateHooks_) hook();
+    for (auto& hook : lateHooks_)
+        hook();
     iterating_ = false;
 
     FlushDestroys();

@@ -19,12 +19,17 @@ LogState& State() {
 constexpr size_t kMaxCaptured = 20000;
 }  // namespace
 
-void Log::Info(const std::string& text) { Write(LogLevel::Info, text); }
-void Log::Error(const std::string& text) { Write(LogLevel::Error, text); }
+void Log::Info(const std::string& text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Error(const std::string& text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, const std::string& text) {
     LogState& s = State();
-    if (s.entries.size() >= kMaxCaptured) s.entries.erase(s.entries.begin(), s.entries.begin() + kMaxCaptured / 2);
+    if (s.entries.size() >= kMaxCaptured)
+        s.entries.erase(s.entries.begin(), s.entries.begin() + kMaxCaptured / 2);
     s.entries.push_back({Time::frameCount, level, text});
     if (s.console) {
         std::FILE* out = level == LogLevel::Error ? stderr : stdout;
@@ -33,9 +38,15 @@ void Log::Write(LogLevel level, const std::string& text) {
     }
 }
 
-const std::vector<LogEntry>& Log::Captured() { return State().entries; }
-void Log::SetConsole(bool enabled) { State().console = enabled; }
-bool Log::Console() { return State().console; }
+const std::vector<LogEntry>& Log::Captured() {
+    return State().entries;
+}
+void Log::SetConsole(bool enabled) {
+    State().console = enabled;
+}
+bool Log::Console() {
+    return State().console;
+}
 void Log::Reset() {
     State().entries.clear();
     State().console = true;

@@ -68,7 +68,8 @@ void Node::CollectActivationChanges(bool parentActive, std::vector<Node*>& chang
     } else if (!now) {
         return;  // an inactive subtree that stays inactive has nothing to change
     }
-    for (auto& ch : children_) ch->CollectActivationChanges(now, changed);
+    for (auto& ch : children_)
+        ch->CollectActivationChanges(now, changed);
 }
 
 void Node::UpdateActivation() {
@@ -81,12 +82,14 @@ void Node::UpdateActivation() {
     // callback sees a consistent tree. A callback may destroy or move later nodes: check ids.
     std::vector<int> ids;
     ids.reserve(changed.size());
-    for (Node* n : changed) ids.push_back(n->GetInstanceID());
+    for (Node* n : changed)
+        ids.push_back(n->GetInstanceID());
     for (size_t i = 0; i < changed.size(); ++i) {
         if (!Object::IsAlive(ids[i])) continue;
         Node* n = changed[i];
         std::vector<int> compIds;
-        for (auto& c : n->components_) compIds.push_back(c->GetInstanceID());
+        for (auto& c : n->components_)
+            compIds.push_back(c->GetInstanceID());
         for (int cid : compIds) {
             auto* c = static_cast<Component*>(Object::FindObjectFromInstanceID(cid));
             if (c != nullptr && c->node_ == n) c->RefreshState();
@@ -97,7 +100,8 @@ void Node::UpdateActivation() {
 std::vector<Node*> Node::children() const {
     std::vector<Node*> out;
     out.reserve(children_.size());
-    for (auto& c : children_) out.push_back(c.get());
+    for (auto& c : children_)
+        out.push_back(c.get());
     return out;
 }
 
@@ -157,13 +161,18 @@ bool Node::IsChildOf(const Node* ancestor) const {
 
 Node* Node::root() {
     Node* n = this;
-    while (n->parent_ != nullptr) n = n->parent_;
+    while (n->parent_ != nullptr)
+        n = n->parent_;
     return n;
 }
 
-int Node::sceneHandle() const { return sceneHandle_; }
+int Node::sceneHandle() const {
+    return sceneHandle_;
+}
 
-void Node::MarkTransformChanged() { ++transformEpoch_; }
+void Node::MarkTransformChanged() {
+    ++transformEpoch_;
+}
 
 void Node::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
@@ -198,7 +207,8 @@ void Node::SetPosition(Vector3 p) {
 
 float Node::rotation() const {
     float r = localRotation_;
-    for (const Node* n = parent_; n != nullptr; n = n->parent_) r += n->localRotation_;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_)
+        r += n->localRotation_;
     return Mathf::Repeat360(r);
 }
 
@@ -209,7 +219,8 @@ void Node::SetRotation(float degrees) {
 
 Vector3 Node::lossyScale() const {
     Vector3 s = localScale_;
-    for (const Node* n = parent_; n != nullptr; n = n->parent_) s = Vector3::Scale(s, n->localScale_);
+    for (const Node* n = parent_; n != nullptr; n = n->parent_)
+        s = Vector3::Scale(s, n->localScale_);
     return s;
 }
 
@@ -291,7 +302,8 @@ void CollectNodes(Node* n, Pred&& pred, std::vector<Node*>& out, bool firstOnly)
 Node* Node::FindWithTag(std::string_view tag) {
     std::vector<Node*> out;
     for (Node* r : Engine::Instance().Roots()) {
-        CollectNodes(r, [&](Node* n) { return n->tag == tag; }, out, true);
+        CollectNodes(
+            r, [&](Node* n) { return n->tag == tag; }, out, true);
         if (!out.empty()) return out.front();
     }
     return nullptr;
@@ -300,7 +312,8 @@ Node* Node::FindWithTag(std::string_view tag) {
 std::vector<Node*> Node::FindAllWithTag(std::string_view tag) {
     std::vector<Node*> out;
     for (Node* r : Engine::Instance().Roots())
-        CollectNodes(r, [&](Node* n) { return n->tag == tag; }, out, false);
+        CollectNodes(
+            r, [&](Node* n) { return n->tag == tag; }, out, false);
     return out;
 }
 
@@ -310,12 +323,14 @@ Node* Node::FindByName(std::string_view name) {
         std::string_view first = name.substr(0, slash);
         for (Node* r : Engine::Instance().Roots())
             if (r->name == first && r->activeInHierarchy())
-                if (Node* n = r->Find(name.substr(slash + 1)); n && n->activeInHierarchy()) return n;
+                if (Node* n = r->Find(name.substr(slash + 1)); n && n->activeInHierarchy())
+                    return n;
         return nullptr;
     }
     std::vector<Node*> out;
     for (Node* r : Engine::Instance().Roots()) {
-        CollectNodes(r, [&](Node* n) { return n->name == name; }, out, true);
+        CollectNodes(
+            r, [&](Node* n) { return n->name == name; }, out, true);
         if (!out.empty()) return out.front();
     }
     return nullptr;
@@ -334,7 +349,8 @@ void Node::DestroyTree() {
     }
     Walk([](Node* n) {
         n->destroyPending_ = true;
-        for (auto& c : n->components_) c->DestroyNow();
+        for (auto& c : n->components_)
+            c->DestroyNow();
     });
     Walk([](Node* n) { n->MarkDead(); });
 }

@@ -15,9 +15,13 @@ Registry& Objects() {
 }
 }  // namespace
 
-Object::Object() : instanceId_(Objects().nextId++) { Objects().live.emplace(instanceId_, this); }
+Object::Object() : instanceId_(Objects().nextId++) {
+    Objects().live.emplace(instanceId_, this);
+}
 
-Object::~Object() { Objects().live.erase(instanceId_); }
+Object::~Object() {
+    Objects().live.erase(instanceId_);
+}
 
 bool Object::IsAlive(int instanceId) {
     auto it = Objects().live.find(instanceId);
@@ -29,7 +33,9 @@ Object* Object::FindObjectFromInstanceID(int instanceId) {
     return it == Objects().live.end() || it->second->dead_ ? nullptr : it->second;
 }
 
-size_t Object::LiveCount() { return Objects().live.size(); }
+size_t Object::LiveCount() {
+    return Objects().live.size();
+}
 
 void Object::Destroy(Object* object) {
     if (object != nullptr && !object->destroyPending_) object->RequestDestroy();
@@ -41,7 +47,11 @@ void Object::DestroyImmediate(Object* object) {
 
 // Assets are owned by whoever loaded them (the resource cache, a sprite); destroying one only
 // marks it, and its owner releases it.
-void Object::RequestDestroy() { destroyPending_ = true; }
-void Object::DestroyNow() { destroyPending_ = true; }
+void Object::RequestDestroy() {
+    destroyPending_ = true;
+}
+void Object::DestroyNow() {
+    destroyPending_ = true;
+}
 
 }  // namespace engine

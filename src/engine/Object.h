@@ -53,11 +53,11 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    Ref(std::nullptr_t) {}                                   // NOLINT(google-explicit-constructor)
     Ref(T* p) : ptr_(p), id_(p ? p->GetInstanceID() : 0) {}  // NOLINT(google-explicit-constructor)
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(o.get()) {}  // NOLINT(google-explicit-constructor)
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : Ref(o.get()) {}  // NOLINT(google-explicit-constructor)
 
     T* get() const { return ptr_ != nullptr && Object::IsAlive(id_) ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }

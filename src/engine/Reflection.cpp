@@ -28,7 +28,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) {
     return it == TypesTable().byName.end() ? nullptr : it->second();
 }
 
-bool ComponentRegistry::Has(const std::string& name) { return TypesTable().byName.count(name) != 0; }
+bool ComponentRegistry::Has(const std::string& name) {
+    return TypesTable().byName.count(name) != 0;
+}
 
 std::string ComponentRegistry::NameOf(const Component& c) {
     auto it = TypesTable().names.find(std::type_index(typeid(c)));
@@ -37,7 +39,8 @@ std::string ComponentRegistry::NameOf(const Component& c) {
 
 std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> out;
-    for (auto& [n, f] : TypesTable().byName) out.push_back(n);
+    for (auto& [n, f] : TypesTable().byName)
+        out.push_back(n);
     return out;
 }
 

@@ -58,7 +58,7 @@ public:
 
     /// Enums travel as ints.
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(const char* name, E& v) {
         int i = static_cast<int>(v);
         Field(name, i);
@@ -155,10 +155,10 @@ public:
 
 /// Registers a component type under its class name, e.g.
 /// `ENGINE_REGISTER_COMPONENT(Core::IEShelf, "IEShelf")` in the class's .cpp.
-#define ENGINE_REGISTER_COMPONENT(Type, Name)                                  \
-    namespace {                                                                 \
-    [[maybe_unused]] const bool ENGINE_CONCAT(wmRegistered_, __LINE__) =        \
-        ::engine::ComponentRegistry::Register<Type>(Name);                      \
+#define ENGINE_REGISTER_COMPONENT(Type, Name)                            \
+    namespace {                                                          \
+    [[maybe_unused]] const bool ENGINE_CONCAT(wmRegistered_, __LINE__) = \
+        ::engine::ComponentRegistry::Register<Type>(Name);               \
     }
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)

@@ -25,9 +25,15 @@ ResourceState& State() {
 }
 }  // namespace
 
-void Resources::SetDataRoot(const std::string& dir) { State().dataRoot = dir; }
-const std::string& Resources::DataRoot() { return State().dataRoot; }
-std::string Resources::ResourcesRoot() { return State().dataRoot + "/Resources"; }
+void Resources::SetDataRoot(const std::string& dir) {
+    State().dataRoot = dir;
+}
+const std::string& Resources::DataRoot() {
+    return State().dataRoot;
+}
+std::string Resources::ResourcesRoot() {
+    return State().dataRoot + "/Resources";
+}
 
 bool IsSafeRelativePath(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return false;
@@ -77,6 +83,8 @@ Asset* Resources::Find(const std::string& key) {
     return it == State().cache.end() ? nullptr : it->second.get();
 }
 
-void Resources::UnloadAll() { State().cache.clear(); }
+void Resources::UnloadAll() {
+    State().cache.clear();
+}
 
 }  // namespace engine

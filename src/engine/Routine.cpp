@@ -24,7 +24,9 @@ bool RoutineHandle::IsRunning() const {
 }
 
 namespace {
-RoutineRecord& RecordOf(Routine::Handle h) { return *h.promise().record; }
+RoutineRecord& RecordOf(Routine::Handle h) {
+    return *h.promise().record;
+}
 }  // namespace
 
 void NextFrame::await_suspend(Routine::Handle h) const {
@@ -83,7 +85,9 @@ bool Routine::await_suspend(Handle waiter) {
     return true;
 }
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     Routine::Handle h = routine.Release();
@@ -153,7 +157,8 @@ void RoutineScheduler::StopAllOf(const Component* owner) {
     std::vector<int> ids;
     for (auto& [id, rec] : records_)
         if (rec->owner == owner && !rec->finished) ids.push_back(id);
-    for (int id : ids) Stop(RoutineHandle{id});
+    for (int id : ids)
+        Stop(RoutineHandle{id});
 }
 
 bool RoutineScheduler::Ready(const RoutineRecord& r) const {

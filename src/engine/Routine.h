@@ -107,6 +107,8 @@ struct WaitRoutine {
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
-inline WaitRoutine operator co_await(RoutineHandle h) { return WaitRoutine{h}; }
+inline WaitRoutine operator co_await(RoutineHandle h) {
+    return WaitRoutine{h};
+}
 
 }  // namespace engine

@@ -48,7 +48,8 @@ bool Resolve(const std::string& nameOrIndex, std::string& name, int& index) {
         index = std::stoi(nameOrIndex);
         name = Scenes::NameOfBuildIndex(index);
         if (name.empty()) {
-            Log::Error("LoadScene: build index " + nameOrIndex + " is not in data/scenes/build.json");
+            Log::Error("LoadScene: build index " + nameOrIndex +
+                       " is not in data/scenes/build.json");
             return false;
         }
         return true;
@@ -74,7 +75,8 @@ void Activate(const std::string& name, int index, std::vector<std::unique_ptr<No
     s.active = {name, index, handle};
     e.SetActiveSceneHandle(handle);
     if (e.pointerDispatcher() != nullptr) e.pointerDispatcher()->CancelAll();
-    for (auto& n : nodes) e.AttachRoot(std::move(n), handle);
+    for (auto& n : nodes)
+        e.AttachRoot(std::move(n), handle);
     Log::Info("Scene loaded: " + name);
 }
 
@@ -191,7 +193,9 @@ void Scenes::LoadScene(const std::string& nameOrIndex) {
     State().deferred = nameOrIndex;
 }
 
-void Scenes::LoadScene(int buildIndex) { LoadScene(std::to_string(buildIndex)); }
+void Scenes::LoadScene(int buildIndex) {
+    LoadScene(std::to_string(buildIndex));
+}
 
 bool Scenes::LoadSceneNow(const std::string& nameOrIndex) {
     EnsureInstalled();
@@ -217,8 +221,12 @@ std::shared_ptr<AsyncOperation> Scenes::LoadSceneAsync(int buildIndex) {
     return LoadSceneAsync(std::to_string(buildIndex));
 }
 
-SceneInfo Scenes::GetActiveScene() { return State().active; }
+SceneInfo Scenes::GetActiveScene() {
+    return State().active;
+}
 
-void Scenes::Reset() { State() = SceneState{}; }
+void Scenes::Reset() {
+    State() = SceneState{};
+}
 
 }  // namespace engine

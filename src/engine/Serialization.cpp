@@ -39,7 +39,9 @@ struct BuildContext {
     }
 };
 
-std::string TypeOf(const json& j) { return j.type_name(); }
+std::string TypeOf(const json& j) {
+    return j.type_name();
+}
 
 bool ReadFloat(const json& j, float& out) {
     if (!j.is_number()) return false;
@@ -176,16 +178,20 @@ public:
 
     void Field(const char* name, bool& v) override {
         if (const json* j = Take(name)) {
-            if (j->is_boolean()) v = j->get<bool>();
-            else Wrong(name, "a boolean", *j);
+            if (j->is_boolean())
+                v = j->get<bool>();
+            else
+                Wrong(name, "a boolean", *j);
         }
     }
     void Field(const char* name, int& v) override {
         if (const json* j = Take(name)) {
-            if (j->is_number_integer()) v = j->get<int>();
+            if (j->is_number_integer())
+                v = j->get<int>();
             else if (j->is_number_float() && j->get<double>() == static_cast<int>(j->get<double>()))
                 v = static_cast<int>(j->get<double>());
-            else Wrong(name, "an integer", *j);
+            else
+                Wrong(name, "an integer", *j);
         }
     }
     void Field(const char* name, float& v) override {
@@ -194,21 +200,27 @@ public:
     }
     void Field(const char* name, double& v) override {
         if (const json* j = Take(name)) {
-            if (j->is_number()) v = j->get<double>();
-            else Wrong(name, "a number", *j);
+            if (j->is_number())
+                v = j->get<double>();
+            else
+                Wrong(name, "a number", *j);
         }
     }
     void Field(const char* name, std::string& v) override {
         if (const json* j = Take(name)) {
-            if (j->is_string()) v = j->get<std::string>();
-            else Wrong(name, "a string", *j);
+            if (j->is_string())
+                v = j->get<std::string>();
+            else
+                Wrong(name, "a string", *j);
         }
     }
     void Field(const char* name, Vector2& v) override {
         if (const json* j = Take(name)) {
             Vector3 t(v);
-            if (ReadVector(*j, t, false)) v = t;
-            else Wrong(name, "[x, y]", *j);
+            if (ReadVector(*j, t, false))
+                v = t;
+            else
+                Wrong(name, "[x, y]", *j);
         }
     }
     void Field(const char* name, Vector3& v) override {
@@ -221,19 +233,17 @@ public:
     }
     void Field(const char* name, Rect& v) override {
         if (const json* j = Take(name)) {
-            if (j->is_array() && j->size() == 4 && std::all_of(j->begin(), j->end(), [](auto& e) {
-                    return e.is_number();
-                }))
+            if (j->is_array() && j->size() == 4 &&
+                std::all_of(j->begin(), j->end(), [](auto& e) { return e.is_number(); }))
                 v = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(),
                      (*j)[3].get<float>()};
-            else Wrong(name, "[x, y, width, height]", *j);
+            else
+                Wrong(name, "[x, y, width, height]", *j);
         }
     }
     void Field(const char* name, std::vector<int>& v) override { List(name, v, "integers"); }
     void Field(const char* name, std::vector<float>& v) override { List(name, v, "numbers"); }
-    void Field(const char* name, std::vector<std::string>& v) override {
-        List(name, v, "strings");
-    }
+    void Field(const char* name, std::vector<std::string>& v) override { List(name, v, "strings"); }
     void Field(const char* name, std::vector<Vector3>& v) override {
         if (const json* j = Take(name)) {
             if (!j->is_array()) return Wrong(name, "a list of vectors", *j);
@@ -279,8 +289,8 @@ private:
         return it == fields_.end() ? nullptr : &*it;
     }
     void Wrong(const char* name, const char* expected, const json& got) {
-        ctx_.Error(where_ + "." + name, std::string("expected ") + expected + ", got " +
-                                            TypeOf(got) + " " + got.dump());
+        ctx_.Error(where_ + "." + name,
+                   std::string("expected ") + expected + ", got " + TypeOf(got) + " " + got.dump());
     }
     template <class T>
     void List(const char* name, std::vector<T>& v, const char* what) {
@@ -317,7 +327,8 @@ public:
     void Field(const char* name, std::vector<std::string>& v) override { out[name] = v; }
     void Field(const char* name, std::vector<Vector3>& v) override {
         json a = json::array();
-        for (auto& e : v) a.push_back({e.x, e.y, e.z});
+        for (auto& e : v)
+            a.push_back({e.x, e.y, e.z});
         out[name] = a;
     }
     void Field(const char* name, json& v) override { out[name] = v; }
@@ -325,7 +336,8 @@ public:
     void ReferenceList(const char* name, size_t size, std::function<void(size_t)>,
                        std::function<RefSlot(size_t)> element) override {
         json a = json::array();
-        for (size_t i = 0; i < size; ++i) a.push_back(RefJson(element(i)));
+        for (size_t i = 0; i < size; ++i)
+            a.push_back(RefJson(element(i)));
         out[name] = a;
     }
 
@@ -342,17 +354,19 @@ private:
 };
 
 const std::set<std::string> kComponentKeys = {"type", "enabled"};
-const std::set<std::string> kNodeKeys = {"name",  "tag",      "layer",    "active",   "position",
-                                         "rotation", "scale", "components", "children", "prefab",
-                                         "overrides"};
+const std::set<std::string> kNodeKeys = {"name",     "tag",      "layer",    "active",
+                                         "position", "rotation", "scale",    "components",
+                                         "children", "prefab",   "overrides"};
 
 void ApplyComponentFields(Component& c, const json& fields, BuildContext& ctx,
                           const std::string& where) {
     JsonReadVisitor reader(fields, ctx, where);
     c.VisitFields(reader);
     if (fields.contains("enabled")) {
-        if (fields["enabled"].is_boolean()) c.SetEnabled(fields["enabled"].get<bool>());
-        else ctx.Error(where + ".enabled", "expected a boolean");
+        if (fields["enabled"].is_boolean())
+            c.SetEnabled(fields["enabled"].get<bool>());
+        else
+            ctx.Error(where + ".enabled", "expected a boolean");
     }
     for (const auto& key : reader.Unclaimed(kComponentKeys))
         ctx.Error(where + "." + key, "unknown field of " + c.TypeName());
@@ -360,45 +374,61 @@ void ApplyComponentFields(Component& c, const json& fields, BuildContext& ctx,
 
 void ApplyNodeKeys(Node& n, const json& j, BuildContext& ctx, const std::string& where) {
     if (j.contains("name")) {
-        if (j["name"].is_string()) n.name = j["name"].get<std::string>();
-        else ctx.Error(where + ".name", "expected a string");
+        if (j["name"].is_string())
+            n.name = j["name"].get<std::string>();
+        else
+            ctx.Error(where + ".name", "expected a string");
     }
     if (j.contains("tag")) {
-        if (j["tag"].is_string()) n.tag = j["tag"].get<std::string>();
-        else ctx.Error(where + ".tag", "expected a string");
+        if (j["tag"].is_string())
+            n.tag = j["tag"].get<std::string>();
+        else
+            ctx.Error(where + ".tag", "expected a string");
     }
     if (j.contains("layer")) {
         const json& l = j["layer"];
         int layer = -1;
-        if (l.is_number_integer()) layer = l.get<int>();
+        if (l.is_number_integer())
+            layer = l.get<int>();
         else if (l.is_string() && l.get<std::string>().rfind("Layer_", 0) == 0) {
             try {
                 layer = std::stoi(l.get<std::string>().substr(6));
             } catch (...) {
                 layer = -1;
             }
-        } else if (l.is_string() && l.get<std::string>() == "Default") layer = 0;
-        if (layer < 0 || layer > 31) ctx.Error(where + ".layer", "expected 0-31 or \"Layer_N\"");
-        else n.SetLayer(layer);
+        } else if (l.is_string() && l.get<std::string>() == "Default")
+            layer = 0;
+        if (layer < 0 || layer > 31)
+            ctx.Error(where + ".layer", "expected 0-31 or \"Layer_N\"");
+        else
+            n.SetLayer(layer);
     }
     if (j.contains("active")) {
-        if (j["active"].is_boolean()) n.SetActive(j["active"].get<bool>());
-        else ctx.Error(where + ".active", "expected a boolean");
+        if (j["active"].is_boolean())
+            n.SetActive(j["active"].get<bool>());
+        else
+            ctx.Error(where + ".active", "expected a boolean");
     }
     if (j.contains("position")) {
         Vector3 p = n.localPosition();
-        if (ReadVector(j["position"], p, false)) n.SetLocalPosition(p);
-        else ctx.Error(where + ".position", "expected [x, y] or [x, y, z]");
+        if (ReadVector(j["position"], p, false))
+            n.SetLocalPosition(p);
+        else
+            ctx.Error(where + ".position", "expected [x, y] or [x, y, z]");
     }
     if (j.contains("rotation")) {
         float r = 0;
-        if (ReadFloat(j["rotation"], r)) n.SetLocalRotation(r);
-        else ctx.Error(where + ".rotation", "expected degrees");
+        if (ReadFloat(j["rotation"], r))
+            n.SetLocalRotation(r);
+        else
+            ctx.Error(where + ".rotation", "expected degrees");
     }
     if (j.contains("scale")) {
         Vector3 s = n.localScale();
-        if (ReadVector(j["scale"], s, true)) n.SetLocalScale(s);
-        else ctx.Error(where + ".scale", "expected a number or [x, y(, z)]");
+        if (ReadVector(j["scale"], s, true))
+            n.SetLocalScale(s);
+        else
+            ctx.Error(where + ".scale", "expected a number or [x, y(, z)]");
     }
 }
 
@@ -483,8 +513,8 @@ std::unique_ptr<Node> BuildNode(const json& j, BuildContext& ctx, const std::str
         ctx.Error(parentPath.empty() ? "(top)" : parentPath, "a node entry must be an object");
         return nullptr;
     }
-    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
-                                                                    : "Node";
+    std::string name =
+        j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Node";
     std::unique_ptr<Node> n;
     if (j.contains("prefab")) {
         std::string where = (parentPath.empty() ? "" : parentPath + "/") + name;
@@ -529,7 +559,8 @@ std::unique_ptr<Node> BuildPrefabTree(const Prefab& prefab, int depth,
     auto n = BuildNode(root, ctx, "");
     if (!n) return nullptr;
     ctx.roots = {n.get()};
-    for (const auto& p : ctx.pending) ResolveRef(ctx, p);
+    for (const auto& p : ctx.pending)
+        ResolveRef(ctx, p);
     return n;
 }
 
@@ -571,15 +602,19 @@ Prefab* LoadAssetForField<Prefab>(const std::string& path) {
     return Prefab::Load(path);
 }
 
-std::unique_ptr<Node> BuildPrefab(const Prefab& prefab) { return BuildPrefabTree(prefab, 0, nullptr); }
+std::unique_ptr<Node> BuildPrefab(const Prefab& prefab) {
+    return BuildPrefabTree(prefab, 0, nullptr);
+}
 
 std::vector<std::unique_ptr<Node>> BuildSceneFromJson(const json& scene, const std::string& file) {
     std::vector<std::unique_ptr<Node>> out;
     BuildContext ctx;
     ctx.file = file;
     const json* nodes = nullptr;
-    if (scene.is_object() && scene.contains("nodes")) nodes = &scene["nodes"];
-    else if (scene.is_array()) nodes = &scene;
+    if (scene.is_object() && scene.contains("nodes"))
+        nodes = &scene["nodes"];
+    else if (scene.is_array())
+        nodes = &scene;
     if (nodes == nullptr || !nodes->is_array()) {
         ctx.Error("(top)", "a scene needs a \"nodes\" list");
         return out;
@@ -589,7 +624,8 @@ std::vector<std::unique_ptr<Node>> BuildSceneFromJson(const json& scene, const s
             ctx.roots.push_back(n.get());
             out.push_back(std::move(n));
         }
-    for (const auto& p : ctx.pending) ResolveRef(ctx, p);
+    for (const auto& p : ctx.pending)
+        ResolveRef(ctx, p);
     return out;
 }
 
@@ -643,7 +679,8 @@ std::unique_ptr<Node> CloneStructure(const Node& src, std::unordered_map<int, Ob
         std::string type = c->TypeName();
         auto copy = type.empty() ? nullptr : ComponentRegistry::Create(type);
         if (!copy) {
-            Log::Error("Instantiate: '" + src.Path() + "' has a component of an unregistered type; "
+            Log::Error("Instantiate: '" + src.Path() +
+                       "' has a component of an unregistered type; "
                        "it is not copied");
             continue;
         }
@@ -675,7 +712,8 @@ Node* Instantiate(const Node* original, Node* parent) {
         json fields = FieldsToJson(*from);
         ApplyComponentFields(*to, fields, ctx, to->node()->Path() + ":" + to->TypeName());
     }
-    for (const auto& p : ctx.pending) ResolveRef(ctx, p);
+    for (const auto& p : ctx.pending)
+        ResolveRef(ctx, p);
     if (parent != nullptr) return parent->Adopt(std::move(n));
     Vector3 worldPos = original->position();
     float worldRot = original->rotation();

@@ -103,13 +103,15 @@ int main(int argc, char** argv) {
             std::string clip;
             std::getline(in >> std::ws, clip);
             bool found = false;
-            for (const auto& s : dump["sounds"]) found = found || s["clip"] == clip;
+            for (const auto& s : dump["sounds"])
+                found = found || s["clip"] == clip;
             ok = kind == "sound" ? found : !found;
             what = kind + " " + clip;
         } else if (kind == "event") {
             std::string name;
             std::getline(in >> std::ws, name);
-            for (const auto& e : dump["events"]) ok = ok || e["name"] == name;
+            for (const auto& e : dump["events"])
+                ok = ok || e["name"] == name;
             what = "event " + name;
         } else if (kind == "log") {
             std::string text;

@@ -27,12 +27,23 @@ SDL_Vertex LerpVertex(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
     return v;
 }
 
-// Keeps the part of a polygon where the uv coordinate `axis` is ≥ lo (sign +1) or ≤ hi
-// (sign −1): one Sutherland–Hodgman step.
+// Keeps the part of a polygon where coordinate `axis` (0/1: uv x/y, 2/3: position x/y) is
+// ≥ bound (sign +1) or ≤ bound (sign −1): one Sutherland–Hodgman step.
 std::vector<SDL_Vertex> Clip(const std::vector<SDL_Vertex>& poly, int axis, float bound,
                              float sign) {
     std::vector<SDL_Vertex> out;
-    auto coord = [axis](const SDL_Vertex& v) { return axis == 0 ? v.tex_coord.x : v.tex_coord.y; };
+    auto coord = [axis](const SDL_Vertex& v) {
+        switch (axis) {
+            case 0:
+                return v.tex_coord.x;
+            case 1:
+                return v.tex_coord.y;
+            case 2:
+                return v.position.x;
+            default:
+                return v.position.y;
+        }
+    };
     for (size_t i = 0; i < poly.size(); ++i) {
         const SDL_Vertex& a = poly[i];
         const SDL_Vertex& b = poly[(i + 1) % poly.size()];
@@ -54,6 +65,41 @@ SDL_FPoint Renderer::ToPixels(engine::Vector2 p, bool screenSpace,
     // Engine screens have their origin bottom-left; SDL's is top-left.
     return {s.x, static_cast<float>(outputHeight_) - s.y};
 }
+
+namespace {
+// SDL 2.26's software renderer can crash on textured triangles that reach far outside the
+// target, so geometry is clipped to the output (with a margin) before it is handed over.
+void ClipToOutput(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices, float width,
+                  float height) {
+    constexpr float kMargin = 2.0f;
+    const float x0 = -kMargin, y0 = -kMargin, x1 = width + kMargin, y1 = height + kMargin;
+    bool outside = false;
+    for (const SDL_Vertex& v : vertices)
+        if (v.position.x < x0 || v.position.x > x1 || v.position.y < y0 || v.position.y > y1)
+            outside = true;
+    if (!outside) return;
+    std::vector<SDL_Vertex> outV;
+    std::vector<int> outI;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        std::vector<SDL_Vertex> poly = {vertices[indices[t]], vertices[indices[t + 1]],
+                                        vertices[indices[t + 2]]};
+        poly = Clip(poly, 2, x0, 1);
+        poly = Clip(poly, 2, x1, -1);
+        poly = Clip(poly, 3, y0, 1);
+        poly = Clip(poly, 3, y1, -1);
+        if (poly.size() < 3) continue;
+        const int base = static_cast<int>(outV.size());
+        outV.insert(outV.end(), poly.begin(), poly.end());
+        for (size_t k = 1; k + 1 < poly.size(); ++k) {
+            outI.push_back(base);
+            outI.push_back(base + static_cast<int>(k));
+            outI.push_back(base + static_cast<int>(k) + 1);
+        }
+    }
+    vertices.swap(outV);
+    indices.swap(outI);
+}
+}  // namespace
 
 void Renderer::WrapUVs(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices) {
     constexpr float kEps = 1e-4f;
@@ -116,6 +162,9 @@ void Renderer::DrawGeometry(const engine::DrawCommand& cmd, const engine::Camera
         if (i >= 0 && static_cast<size_t>(i) < vertices_.size()) indices_.push_back(i);
     indices_.resize(indices_.size() / 3 * 3);
     if (tex != nullptr) WrapUVs(vertices_, indices_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    ClipToOutput(vertices_, indices_, static_cast<float>(outW), static_cast<float>(outH));
     if (indices_.empty()) return;
     SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()),
                        indices_.data(), static_cast<int>(indices_.size()));

@@ -1,0 +1,110 @@
+// The two backends behind the runner's interface, and the desktop services (web requests,
+// reachability) every run gets.
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/Runner.h"
+#include "engine/Application.h"
+#include "engine/Config.h"
+#include "engine/Log.h"
+#include "engine/Reachability.h"
+#include "engine/Time.h"
+#include "engine/WebRequest.h"
+#include "platform/desktop/CurlTransport.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace app {
+
+namespace {
+
+/// Web requests through libcurl and a reachability probe from the settings.
+class DesktopServices {
+public:
+    DesktopServices()
+        : reachability_(engine::Reachability::Settings{
+              engine::Config::GetString("network.reachabilityProbe"),
+              engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}) {
+        engine::WebRequest::SetTransport(&transport_);
+        engine::WebRequest::SetCacheFolder(engine::Application::persistentDataPath() + "/WebCache");
+        engine::Application::SetReachabilityProvider(
+            [this] { return reachability_.internetReachability(); });
+    }
+    ~DesktopServices() {
+        engine::Application::SetReachabilityProvider(nullptr);
+        engine::WebRequest::SetTransport(nullptr);
+        transport_.Shutdown();
+    }
+
+private:
+    platform::desktop::CurlTransport transport_;
+    engine::Reachability reachability_;
+};
+
+class HeadlessRun final : public Backend {
+public:
+    explicit HeadlessRun(const Options& o) : backend_(o.width, o.height) {
+        // A headless run never starts a browser: it records what would have opened.
+        engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
+    }
+    bool ok() const { return backend_.ok(); }
+    engine::IBackend& engineBackend() override { return backend_; }
+    bool Screenshot(const std::string& path) override { return backend_.Screenshot(path); }
+    float FrameTime() override { return 1.0f / 60.0f; }
+
+private:
+    DesktopServices services_;
+    platform::headless::HeadlessBackend backend_;
+};
+
+class WindowRun final : public Backend {
+public:
+    explicit WindowRun(const Options& o) : backend_(MakeOptions(o)) {
+        last_ = std::chrono::steady_clock::now();
+    }
+    bool ok() const { return backend_.ok(); }
+    engine::IBackend& engineBackend() override { return backend_; }
+    bool Screenshot(const std::string& path) override { return backend_.Screenshot(path); }
+    float FrameTime() override {
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last_).count();
+        last_ = now;
+        return dt;
+    }
+
+private:
+    static platform::sdl::SdlOptions MakeOptions(const Options& o) {
+        platform::sdl::SdlOptions s;
+        s.width = o.width;
+        s.height = o.height;
+        s.fullscreen = o.fullscreen;
+        return s;
+    }
+    DesktopServices services_;
+    platform::sdl::SdlBackend backend_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeBackend(const Options& options) {
+    if (options.headless) {
+        auto b = std::make_unique<HeadlessRun>(options);
+        if (!b->ok()) {
+            engine::Log::Error("the headless renderer could not start");
+            return nullptr;
+        }
+        return b;
+    }
+    auto b = std::make_unique<WindowRun>(options);
+    if (!b->ok()) {
+        engine::Log::Error(
+            "no window could be opened (is there a display?); run with --headless instead");
+        return nullptr;
+    }
+    return b;
+}
+
+}  // namespace app

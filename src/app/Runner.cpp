@@ -1,0 +1,204 @@
+#include "app/Runner.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/Dump.h"
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Config.h"
+#include "engine/DialogAnswers.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Scenes.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/PointerDispatcher.h"
+#include "engine/ui/Toggle.h"
+
+namespace app {
+
+Runner::Runner(Options options) : options_(std::move(options)) {}
+
+Runner::~Runner() {
+    engine::PlayerPrefs::Save();
+    engine::Engine::Reset();
+    backend_.reset();
+}
+
+void Runner::Setup() {
+    std::string data = options_.dataDir.empty() ? engine::Resources::DataRoot() : options_.dataDir;
+    engine::Resources::SetDataRoot(data);
+    engine::Application::SetDataPath(data);
+    if (!options_.userDir.empty()) engine::Application::SetPersistentDataPath(options_.userDir);
+    engine::Config::Load(data + "/config.json");
+    for (const auto& c : options_.config)
+        engine::Config::Override(c);
+    engine::Random::InitState(options_.seed.value_or(engine::Random::DEFAULT_SEED));
+    engine::Screen::width = options_.width;
+    engine::Screen::height = options_.height;
+    if (options_.fixedDt) dt_ = *options_.fixedDt;
+    engine::InstallPointerDispatcher();
+}
+
+void Runner::Frame() {
+    float dt = options_.fixedDt ? dt_ : backend_->FrameTime();
+    engine::Engine::Instance().Step(dt);
+    if (!options_.headless) backend_->Pace();
+}
+
+bool Runner::PointerAt(int id, bool screen, float x, float y, int kind) {
+    engine::Vector2 p{x, y};
+    if (!screen) {
+        engine::Camera* cam = engine::Camera::main();
+        if (cam == nullptr) return false;
+        engine::Vector3 s = cam->WorldToScreenPoint({x, y, 0});
+        p = {s.x, s.y};
+    }
+    engine::InputEvent e;
+    e.kind = static_cast<engine::InputEvent::Kind>(kind);
+    e.pointerId = id;
+    e.screenPosition = p;
+    engine::Engine::Instance().QueueInput(e);
+    Frame();
+    return true;
+}
+
+bool Runner::RunScript(const std::vector<ScriptCommand>& commands, std::string& error) {
+    using K = ScriptCommand::Kind;
+    const int down = static_cast<int>(engine::InputEvent::Kind::PointerDown);
+    const int drag = static_cast<int>(engine::InputEvent::Kind::PointerDrag);
+    const int up = static_cast<int>(engine::InputEvent::Kind::PointerUp);
+    for (const auto& c : commands) {
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(c.line) + ": " + why;
+            return false;
+        };
+        auto queue = [&](engine::InputEvent::Kind k) {
+            engine::InputEvent e;
+            e.kind = k;
+            engine::Engine::Instance().QueueInput(e);
+            Frame();
+        };
+        switch (c.kind) {
+            case K::Frames:
+                for (long i = 0; i < c.count && !engine::Engine::Instance().quitRequested(); ++i)
+                    Frame();
+                break;
+            case K::Seconds: {
+                long n = std::lround(c.seconds / dt_);
+                for (long i = 0; i < n; ++i)
+                    Frame();
+                break;
+            }
+            case K::Down:
+            case K::Drag:
+            case K::Up:
+                if (!PointerAt(c.pointerId, c.screen, c.x, c.y,
+                               c.kind == K::Down   ? down
+                               : c.kind == K::Drag ? drag
+                                                   : up))
+                    return fail("no camera to convert world coordinates");
+                break;
+            case K::Swipe:
+                if (!PointerAt(c.pointerId, false, c.x, c.y, down))
+                    return fail("no camera to convert world coordinates");
+                for (long i = 1; i <= c.count; ++i) {
+                    float t = static_cast<float>(i) / static_cast<float>(c.count);
+                    PointerAt(c.pointerId, false, c.x + (c.x2 - c.x) * t, c.y + (c.y2 - c.y) * t,
+                              drag);
+                }
+                PointerAt(c.pointerId, false, c.x2, c.y2, up);
+                break;
+            case K::Tap:
+                if (!PointerAt(0, c.screen, c.x, c.y, down))
+                    return fail("no camera to convert world coordinates");
+                PointerAt(0, c.screen, c.x, c.y, up);
+                break;
+            case K::Click: {
+                engine::Node* n = engine::Node::FindByName(c.text);
+                if (n == nullptr) return fail("no active node '" + c.text + "'");
+                if (auto* b = n->GetComponent<engine::Button>())
+                    b->Press();
+                else if (auto* t = n->GetComponent<engine::Toggle>())
+                    t->SetIsOn(!t->isOn());
+                else
+                    return fail("'" + c.text + "' is not a clickable button");
+                Frame();
+                break;
+            }
+            case K::KeyBack:
+                queue(engine::InputEvent::Kind::BackKey);
+                break;
+            case K::Pause:
+                queue(engine::InputEvent::Kind::Pause);
+                break;
+            case K::Resume:
+                queue(engine::InputEvent::Kind::Resume);
+                break;
+            case K::Answer:
+                engine::DialogAnswers::Push(c.text);
+                break;
+            case K::Scene:
+                if (!engine::Scenes::LoadSceneNow(c.text))
+                    return fail("scene '" + c.text + "' did not load");
+                break;
+            case K::Dump:
+                if (!WriteDump(c.text)) return fail("cannot write dump " + c.text);
+                break;
+            case K::Screenshot:
+                if (!backend_->Screenshot(c.text)) return fail("cannot write screenshot " + c.text);
+                break;
+        }
+    }
+    return true;
+}
+
+int Runner::Run() {
+    Setup();
+    backend_ = MakeBackend(options_);
+    if (!backend_) return 1;
+    engine::Engine::Instance().SetBackend(&backend_->engineBackend());
+    std::string scene = options_.scene.empty() ? "0" : options_.scene;
+    if (!engine::Scenes::LoadSceneNow(scene)) {
+        std::fprintf(stderr, "wobblemart: the scene '%s' could not be loaded\n", scene.c_str());
+        return 1;
+    }
+    int code = 0;
+    if (options_.headless) {
+        if (!options_.script.empty()) {
+            auto text = engine::ReadFile(options_.script);
+            std::string error;
+            if (!text) {
+                std::fprintf(stderr, "wobblemart: cannot read script %s\n",
+                             options_.script.c_str());
+                return 1;
+            }
+            auto commands = ParseScript(*text, error);
+            if (!commands || !RunScript(*commands, error)) {
+                std::fprintf(stderr, "wobblemart: %s: %s\n", options_.script.c_str(),
+                             error.c_str());
+                code = 1;
+            }
+        }
+        long frames = options_.frames.value_or(options_.script.empty() ? 1 : 0);
+        for (long i = 0; i < frames && !engine::Engine::Instance().quitRequested(); ++i)
+            Frame();
+    } else {
+        long limit = options_.frames.value_or(-1);
+        for (long i = 0; limit < 0 || i < limit; ++i) {
+            if (engine::Engine::Instance().quitRequested()) break;
+            Frame();
+        }
+    }
+    if (!options_.dump.empty() && !WriteDump(options_.dump)) code = 1;
+    if (!options_.screenshot.empty() && !backend_->Screenshot(options_.screenshot)) code = 1;
+    return code;
+}
+
+}  // namespace app

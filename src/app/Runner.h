@@ -1,0 +1,54 @@
+// Runs the game: sets the engine up from the options, opens the first scene, and either
+// plays in a window or runs headless (optionally following a script).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Script.h"
+
+namespace engine {
+class IBackend;
+}
+
+namespace app {
+
+/// What the runner needs of a backend beyond the engine's interface.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual engine::IBackend& engineBackend() = 0;
+    virtual bool Screenshot(const std::string& path) = 0;
+    /// Seconds since the previous call (real time); fixed-dt runs ignore it.
+    virtual float FrameTime() = 0;
+    /// Waits for the next frame when the window cannot pace itself (no vsync).
+    virtual void Pace() {}
+};
+
+/// Makes the window or the headless backend; null (logged) when it cannot start.
+std::unique_ptr<Backend> MakeBackend(const Options& options);
+
+class Runner {
+public:
+    explicit Runner(Options options);
+    ~Runner();
+    /// Returns the process exit code.
+    int Run();
+
+    /// Executes parsed script commands, one frame per input command; returns false and sets
+    /// `error` when a command cannot be carried out.
+    bool RunScript(const std::vector<ScriptCommand>& commands, std::string& error);
+    void Frame();
+
+private:
+    void Setup();
+    bool PointerAt(int id, bool screen, float x, float y, int kind);
+
+    Options options_;
+    std::unique_ptr<Backend> backend_;
+    float dt_ = 1.0f / 60.0f;
+};
+
+}  // namespace app
