@@ -1,0 +1,92 @@
+// Turns one room's pointer events into calls on its draggable objects: finds the object under
+// the finger through the touch-area layer, routes each pointer's drags and release to the
+// object that took it, recognises taps, drives edge scrolling and releases held pointers on
+// pause. The room's scrolling object is always the last candidate.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Physics2D.h"
+#include "engine/ui/PointerEventData.h"
+
+namespace Core::Enitites {
+class IObject;
+}
+
+namespace Core::Systems {
+
+class InteractiveSystem;
+
+enum class TouchStatus : int { Down = 0, Dragged = 1, Up = 2 };
+
+/// One pointer's slot.
+struct PointerEvent {
+    /// The latest event record of this pointer.
+    engine::PointerEventData eventData;
+    /// The object handling this pointer; null after it went up.
+    engine::Ref<Enitites::IObject> iObject;
+    TouchStatus status = TouchStatus::Down;
+    engine::Vector2 startScreenPos;
+    engine::Vector2 startWorldPos;
+    engine::Vector2 currentScreenPos;
+    engine::Vector2 currentWorldPos;
+    long startFrame = 0;
+    long lastDragFrame = 0;
+};
+
+class IInputSystem {
+public:
+    using IObject = Enitites::IObject;
+    /// Visits candidates in order; return true to stop.
+    using ListenerVisitor = std::function<bool(IObject*)>;
+
+    static constexpr int SLOT_COUNT = 10;
+    static constexpr int HIT_COUNT = 10;
+    static constexpr float TAP_TIME = 0.25f;
+    static constexpr float QUERY_DISTANCE = 500.0f;
+
+    explicit IInputSystem(InteractiveSystem* iSystem);
+    virtual ~IInputSystem();
+
+    IObject* OnPointerDown(const engine::PointerEventData& event);
+    IObject* OnDrag(const engine::PointerEventData& event);
+    IObject* OnPointerUp(const engine::PointerEventData& event);
+    /// Lets the held object's pointer push the camera near the screen edge.
+    void AutoScroll();
+    /// The slot's latest record when it belongs to this pointer, else null.
+    const engine::PointerEventData* GetPointerEventData(int pointerId) const;
+    /// The slot's handling object (null after release).
+    IObject* GetPointerEventListener(int pointerId) const;
+    /// Releases every pointer still held, in slot order.
+    void OnApplicationPause();
+
+    const PointerEvent* Slot(int pointerId) const { return pointerEvents[SlotOf(pointerId)].get(); }
+
+protected:
+    /// The objects whose touch colliders contain the point, then the scrolling object.
+    virtual void OverlappingListeners(engine::Vector2 p, const ListenerVisitor& visit);
+
+    InteractiveSystem* iSystem;
+    std::map<int, engine::Ref<IObject>>& listeners;
+    std::array<std::unique_ptr<PointerEvent>, SLOT_COUNT> pointerEvents;
+    const engine::PointerEventData* currentEventData = nullptr;
+    engine::Ref<engine::Camera> camera;
+    engine::Vector2 zeroVector;
+    std::vector<engine::RaycastHit2D> raycastHits;
+
+private:
+    static int SlotOf(int pointerId);
+    engine::Vector2 WorldOf(const engine::PointerEventData& event) const;
+    void cachePointerEventData(const engine::PointerEventData& event, TouchStatus status,
+                               engine::Vector2 p, IObject* handler);
+    void OnTap(PointerEvent& slot);
+};
+
+}  // namespace Core::Systems

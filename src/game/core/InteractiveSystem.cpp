@@ -1,0 +1,197 @@
+#include "game/core/InteractiveSystem.h"
+
+#include <algorithm>
+
+#include "engine/BoxCollider2D.h"
+#include "engine/Node.h"
+#include "engine/Reflection.h"
+#include "engine/Screen.h"
+#include "engine/Sprite.h"
+#include "game/core/IEntity.h"
+#include "game/core/IInputSystem.h"
+#include "game/core/IOScrollingObject.h"
+#include "game/core/IObject.h"
+#include "game/world/IEGround.h"
+#include "game/world/IEPalette.h"
+
+ENGINE_REGISTER_COMPONENT(Core::Systems::InteractiveSystem, "InteractiveSystem")
+
+namespace Core::Systems {
+
+using engine::Node;
+using engine::Vector3;
+
+InteractiveSystem::InteractiveSystem() = default;
+InteractiveSystem::~InteractiveSystem() = default;
+
+void InteractiveSystem::Awake() {
+    EnsureCreated();
+}
+
+void InteractiveSystem::EnsureCreated() {
+    if (created_) return;
+    created_ = true;
+    camera = GetComponentInChildren<engine::Camera>(true);
+    iObjects.clear();
+    iEntities.clear();
+    touchColliders.clear();
+    initializedEntities.clear();
+    iInputSystem = std::make_unique<IInputSystem>(this);
+    const float size = camera ? camera->orthographicSize : 0.0f;
+    const float aspect = engine::Screen::height > 0 ? static_cast<float>(engine::Screen::width) /
+                                                          static_cast<float>(engine::Screen::height)
+                                                    : 1.0f;
+    cameraSize = {2.0f * size * aspect, 2.0f * size};
+    if (camera) cameraPosition = camera->node()->localPosition();
+    SortOnInitialize();
+}
+
+void InteractiveSystem::SortOnInitialize() {
+    Enitites::IEGround* ground = mainGround.get();
+    if (ground == nullptr) return;  // a room without a main ground is not supported
+    ground->SetISystem();
+    const float groundBottom = ground->Bottom();
+    node()->Walk([&](Node* n) {
+        if (n->tag != "SortOnInitialize") return;
+        float bottom = n->position().y;
+        if (auto* box = n->GetComponent<engine::BoxCollider2D>())
+            bottom = box->bounds().min().y;
+        else if (auto* sprite = n->GetComponent<engine::SpriteRenderer>())
+            bottom = sprite->bounds().min().y;
+        Vector3 p = n->position();
+        p.z = ground->startZ + ground->depth * (bottom - groundBottom) / ground->height;
+        n->SetPosition(p);
+    });
+}
+
+void InteractiveSystem::Start() {
+    StartIObjects();
+}
+
+void InteractiveSystem::StartIObjects() {
+    if (!scrollingListner) {
+        Node* n = Node::Create("ScrollingObject", node());
+        n->SetLocalPosition(Vector3(0.0f, 0.0f, 100.0f));
+        n->AddComponent<engine::BoxCollider2D>();
+        auto* scrolling = n->AddComponent<Enitites::IOScrollingObject>();
+        scrolling->SetISystem(this);
+        scrollingListner = scrolling;
+    }
+    std::vector<IObject*> objects;
+    for (auto& [key, o] : iObjects)
+        if (o) objects.push_back(o.get());
+    // CompareTo as a strict order: farther (greater z) first; ties keep registry order.
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](IObject* a, IObject* b) { return b->CompareTo(a) > 0; });
+    std::vector<engine::Ref<IObject>> settle(objects.begin(), objects.end());
+    for (auto& o : settle)
+        if (o && o->onRelease) o->OnReleased();
+}
+
+void InteractiveSystem::Update() {
+    updateList_.clear();
+    for (auto& [key, o] : iObjects)
+        updateList_.push_back(o);
+    for (auto& o : updateList_)
+        if (o) o->IUpdate();
+    if (scrollingListner) scrollingListner->IUpdate();
+}
+
+void InteractiveSystem::LateUpdate() {
+    cameraPosition.z = CAMERA_Z;
+    if (camera && !(camera->node()->localPosition() == cameraPosition))
+        camera->node()->SetLocalPosition(cameraPosition);
+}
+
+// --- registries -------------------------------------------------------------------------------
+
+void InteractiveSystem::RegisterIEntity(IEntity* e) {
+    EnsureCreated();
+    const int key = e->GetIEInstanceID();
+    if (iEntities.count(key) != 0) return;
+    iEntities[key] = e;
+    e->OnRegistered();
+    InitIEntity(e, key);
+}
+
+void InteractiveSystem::UnRegisterIEntity(IEntity* e) {
+    const int key = e->GetIEInstanceID();
+    auto it = iEntities.find(key);
+    if (it == iEntities.end()) return;
+    iEntities.erase(it);
+    e->OnUnRegistered();
+}
+
+void InteractiveSystem::RegisterIObject(IObject* o) {
+    const int key = o->GetTouchableInstanceID();
+    if (iObjects.count(key) == 0) iObjects[key] = o;
+}
+
+void InteractiveSystem::UnRegisterIObject(IObject* o) {
+    if (o->touchCollider) {
+        iObjects.erase(o->touchCollider->GetInstanceID());
+        return;
+    }
+    // The touch collider is gone already: find the object by value.
+    std::erase_if(iObjects, [o](const auto& kv) { return kv.second.get() == o || !kv.second; });
+}
+
+void InteractiveSystem::RegisterTouchCollider(engine::BoxCollider2D* touchCollider, IObject* o) {
+    if (touchCollider == nullptr) return;
+    const int key = touchCollider->GetInstanceID();
+    if (touchColliders.count(key) == 0) touchColliders[key] = o;
+}
+
+void InteractiveSystem::UnRegisterTouchCollider(engine::BoxCollider2D* touchCollider, IObject* o) {
+    if (touchCollider != nullptr) {
+        touchColliders.erase(touchCollider->GetInstanceID());
+        return;
+    }
+    std::erase_if(touchColliders,
+                  [o](const auto& kv) { return kv.second.get() == o || !kv.second; });
+}
+
+bool InteractiveSystem::InitIEntity(IEntity* e, int instanceID) {
+    if (instanceID == IEntity::EMPTY) instanceID = e->GetIEInstanceID();
+    if (initializedEntities.count(instanceID) != 0) return false;
+    e->Init();
+    initializedEntities[instanceID] = e;
+    return true;
+}
+
+InteractiveSystem::IEntity* InteractiveSystem::GetIEntityByInstanceId(int instanceId) const {
+    auto it = iEntities.find(instanceId);
+    return it != iEntities.end() ? it->second.get() : nullptr;
+}
+
+void InteractiveSystem::SetPalette(Enitites::IEPalette* newPalette) {
+    InitIEntity(newPalette, IEntity::EMPTY);
+    if (camera) newPalette->node()->SetParent(camera->node(), true);
+    palette = newPalette;
+}
+
+// --- pointer entry points ---------------------------------------------------------------------
+
+void InteractiveSystem::OnPointerDown(engine::PointerEventData& eventData) {
+    if (iInputSystem) iInputSystem->OnPointerDown(eventData);
+}
+
+void InteractiveSystem::OnDrag(engine::PointerEventData& eventData) {
+    if (iInputSystem) iInputSystem->OnDrag(eventData);
+}
+
+void InteractiveSystem::OnPointerUp(engine::PointerEventData& eventData) {
+    if (iInputSystem) iInputSystem->OnPointerUp(eventData);
+}
+
+void InteractiveSystem::OnApplicationPause(bool paused) {
+    if (paused && iInputSystem) iInputSystem->OnApplicationPause();
+}
+
+void InteractiveSystem::VisitFields(engine::FieldVisitor& v) {
+    Component::VisitFields(v);
+    engine::Visit(v, "mainGround", mainGround);
+    engine::Visit(v, "scrollingListner", scrollingListner);
+}
+
+}  // namespace Core::Systems
