@@ -29,9 +29,10 @@ ENGINE_REGISTER_COMPONENT(Core::StartScreen, "StartScreen")
 
 namespace {
 [[maybe_unused]] const bool playBound = [] {
-    engine::UIActions::Register("StartScreen", "Play", [](engine::Component* c, const std::string&) {
-        if (auto* s = dynamic_cast<Core::StartScreen*>(c)) s->Play();
-    });
+    engine::UIActions::Register("StartScreen", "Play",
+                                [](engine::Component* c, const std::string&) {
+                                    if (auto* s = dynamic_cast<Core::StartScreen*>(c)) s->Play();
+                                });
     return true;
 }();
 }  // namespace

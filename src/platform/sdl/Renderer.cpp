@@ -161,6 +161,7 @@ void Renderer::DrawGeometry(const engine::DrawCommand& cmd, const engine::Camera
     for (int i : cmd.indices)
         if (i >= 0 && static_cast<size_t>(i) < vertices_.size()) indices_.push_back(i);
     indices_.resize(indices_.size() / 3 * 3);
+    if (tex != nullptr && DrawRectangle(tex, c)) return;
     if (tex != nullptr) WrapUVs(vertices_, indices_);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -168,6 +169,58 @@ void Renderer::DrawGeometry(const engine::DrawCommand& cmd, const engine::Camera
     if (indices_.empty()) return;
     SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()),
                        indices_.data(), static_cast<int>(indices_.size()));
+}
+
+bool Renderer::DrawRectangle(SDL_Texture* tex, SDL_Color color) {
+    // A picture on a rectangle (every sprite and UI image) goes through the blitter, which
+    // clips exactly and samples without the seams of two separately rasterised triangles.
+    if (vertices_.size() != 4 || indices_.size() != 6) return false;
+    const SDL_Vertex &bl = vertices_[0], &br = vertices_[1], &tr = vertices_[2], &tl = vertices_[3];
+    auto sub = [](SDL_FPoint a, SDL_FPoint b) { return SDL_FPoint{a.x - b.x, a.y - b.y}; };
+    const SDL_FPoint ex = sub(br.position, bl.position), ey = sub(tl.position, bl.position);
+    const SDL_FPoint ex2 = sub(tr.position, tl.position), ey2 = sub(tr.position, br.position);
+    constexpr float kEps = 0.01f;
+    // Only a true rectangle: opposite edges equal and the two edges at right angles.
+    if (std::fabs(ex.x - ex2.x) > kEps || std::fabs(ex.y - ex2.y) > kEps ||
+        std::fabs(ey.x - ey2.x) > kEps || std::fabs(ey.y - ey2.y) > kEps)
+        return false;
+    const float w = std::hypot(ex.x, ex.y), h = std::hypot(ey.x, ey.y);
+    if (w < kEps || h < kEps || std::fabs(ex.x * ey.x + ex.y * ey.y) > kEps * w * h) return false;
+    // Texture coordinates must run along the edges (u along bl→br, v along bl→tl) inside 0..1.
+    for (const SDL_Vertex& v : vertices_)
+        if (v.tex_coord.x < -1e-4f || v.tex_coord.x > 1.0001f || v.tex_coord.y < -1e-4f ||
+            v.tex_coord.y > 1.0001f)
+            return false;
+    if (std::fabs(bl.tex_coord.y - br.tex_coord.y) > 1e-4f ||
+        std::fabs(bl.tex_coord.x - tl.tex_coord.x) > 1e-4f)
+        return false;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const float u0 = std::min(bl.tex_coord.x, br.tex_coord.x),
+                u1 = std::max(bl.tex_coord.x, br.tex_coord.x);
+    const float v0 = std::min(bl.tex_coord.y, tl.tex_coord.y),
+                v1 = std::max(bl.tex_coord.y, tl.tex_coord.y);
+    SDL_Rect src{static_cast<int>(std::lround(u0 * static_cast<float>(tw))),
+                 static_cast<int>(std::lround(v0 * static_cast<float>(th))),
+                 std::max(1, static_cast<int>(std::lround((u1 - u0) * static_cast<float>(tw)))),
+                 std::max(1, static_cast<int>(std::lround((v1 - v0) * static_cast<float>(th))))};
+    int flip = SDL_FLIP_NONE;
+    if (bl.tex_coord.x > br.tex_coord.x) flip |= SDL_FLIP_HORIZONTAL;
+    // Screen y runs down: an unflipped picture has v growing from tl (top) to bl.
+    if (tl.tex_coord.y > bl.tex_coord.y) flip |= SDL_FLIP_VERTICAL;
+    // A mirrored frame (left-handed edges) is a vertical flip of the rotated rectangle.
+    if (ex.x * ey.y - ex.y * ey.x > 0) flip ^= SDL_FLIP_VERTICAL;
+    const SDL_FPoint centre{(bl.position.x + tr.position.x) * 0.5f,
+                            (bl.position.y + tr.position.y) * 0.5f};
+    const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    const double angle = std::atan2(ex.y, ex.x) * 180.0 / 3.14159265358979323846;
+    SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(tex, color.a);
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    return true;
 }
 
 void Renderer::DrawText(const engine::DrawCommand& cmd, const engine::Camera* camera) {

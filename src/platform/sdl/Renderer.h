@@ -43,6 +43,8 @@ public:
 
 private:
     void DrawGeometry(const engine::DrawCommand& cmd, const engine::Camera* camera);
+    /// Draws the prepared quad as a blit when it is a textured rectangle; false otherwise.
+    bool DrawRectangle(SDL_Texture* tex, SDL_Color color);
     void DrawText(const engine::DrawCommand& cmd, const engine::Camera* camera);
     SDL_FPoint ToPixels(engine::Vector2 p, bool screenSpace, const engine::Camera* camera) const;
 
