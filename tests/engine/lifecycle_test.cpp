@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/Node.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
 #include "engine/RoutineScheduler.h"
 #include "engine/Time.h"
 
@@ -42,8 +42,8 @@ TEST_F(LifecycleTest, AddComponentWakesAtOnceAndStartsBeforeFirstUpdate) {
     EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
     calls.clear();
     Engine::Instance().Step(0.02f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"p.Start", "p.FixedUpdate", "p.Update",
-                                               "p.LateUpdate"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"p.Start", "p.FixedUpdate", "p.Update", "p.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, InactiveNodeDefersAwakeUntilActivated) {
@@ -140,7 +140,8 @@ public:
         marks.push_back(-engine::Time::frameCount);
     }
     engine::Routine Forever() {
-        while (true) co_await engine::NextFrame{};
+        while (true)
+            co_await engine::NextFrame{};
     }
 };
 
@@ -150,7 +151,8 @@ TEST(RoutineTest, StepsRunAtTheRightFramesAndNestedRoutinesReturn) {
     Engine::Instance().Step(0.02f);  // frame 1
     RoutineHandle h = o->StartRoutine(o->Waits());
     EXPECT_EQ(o->marks, (std::vector<long>{1}));  // first step runs inside StartRoutine
-    for (int i = 0; i < 5; ++i) Engine::Instance().Step(0.02f);  // frames 2..6
+    for (int i = 0; i < 5; ++i)
+        Engine::Instance().Step(0.02f);  // frames 2..6
     // frame 2: after NextFrame; 0.05 s later at 0.02 s per frame: frame 5
     EXPECT_EQ(o->marks, (std::vector<long>{1, 2, 5}));
     o->flag = true;

@@ -187,7 +187,7 @@ TEST_F(SceneTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
     auto* h = src->AddComponent<Holder>();
     h->count = 9;
     h->offset = {1, 2, 3};
-    h->target = child;                              // inside: remapped
+    h->target = child;                                  // inside: remapped
     h->items = {Ref<Node>(outside), Ref<Node>(child)};  // outside stays, inside remapped
     auto* ch = child->AddComponent<Holder>();
     ch->peer = h;
