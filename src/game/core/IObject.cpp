@@ -18,6 +18,7 @@
 #include "game/library/VectorExtension.h"
 #include "game/plugin/Stub.h"
 #include "game/world/IEGround.h"
+#include "game/world/IEWall.h"
 
 namespace Core::Enitites {
 
@@ -223,8 +224,8 @@ void IObject::OnReleased() {
     }
     if (receiver != nullptr) {
         // Walls and grounds are where things land by default: not worth an event.
-        const bool isFloorOrWall =
-            dynamic_cast<IEGround*>(receiver) != nullptr || receiver->id == ID::WALL;
+        const bool isFloorOrWall = dynamic_cast<IEGround*>(receiver) != nullptr ||
+                                   dynamic_cast<IEWall*>(receiver) != nullptr;
         if (!isFloorOrWall)
             OrvPlugin::Stub::LogEvent(node()->name, {"handled by", receiver->Describe()});
         engine::Log::Info(node()->name + " handled By " + receiver->Describe());

@@ -1,16 +1,12 @@
 // The floor: maps the height at which an object stands on it to a depth, so that objects
 // lower on the screen are drawn in front. Every room has one as its main ground.
-//
-// Only what the room and the release protocol need is here: the fields, start-up, the depth
-// mapping and taking a released object. The raised-surface base class (which the ground
-// extends) and being found from above by a downward cast come with the surfaces and walls.
 #pragma once
 
-#include "game/core/IEntity.h"
+#include "game/world/IEGroundSurface.h"
 
 namespace Core::Enitites {
 
-class IEGround : public IEntity {
+class IEGround : public IEGroundSurface {
 public:
     /// Size the body is given at start-up (offset zero).
     float width = 50.0f;
@@ -21,14 +17,19 @@ public:
     /// z at the front edge: the ground's own z minus `depth`.
     float startZ = 0.0f;
 
+    /// Kind, depth span and front depth, then the body's size (the surface's start-up is not
+    /// run).
     void Init() override;
     /// The depth for an object whose bottom edge is at world y `bottom` (not clamped).
     float GetZOrder(float bottom);
     /// Refuses an object whose bottom is below the ground; otherwise gives it the depth of its
-    /// bottom edge, keeping x and y.
+    /// bottom edge, keeping x and y and its parent.
     bool OnHandleInteractee(IObject* interactee) override;
+    /// Moves the object in about a second onto the hit height, at the depth of its pivot.
+    bool OnHandleInteracteeFromTop(IObject* interactee, engine::Vector3 raycastPoint) override;
 
     void VisitFields(engine::FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
 };
 
 }  // namespace Core::Enitites

@@ -1,5 +1,7 @@
 #include "game/world/IEMainGround.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/Node.h"
@@ -26,23 +28,37 @@ void IEMainGround::Init() {
 
 bool IEMainGround::OnHandleInteractee(IObject* interactee) {
     IEGround::OnHandleInteractee(interactee);
+    // Which parts of the correction were set is tracked apart from the values: a corrected
+    // position may well be 0 in x or y.
     Vector3 correction;
+    bool corrected = false;
+    bool hasY = false;
     if (interactee->Bottom() < bottomLimit) {
         correction = interactee->PositionAfterSettingBottom(bottomLimit);
+        corrected = hasY = true;
     }
     const float halfWidth = interactee->Width() / 2.0f;
+    // Left first: an object wider than the room goes to the left side.
     if (interactee->Left() < leftLimit) {
         correction.x = leftLimit + halfWidth;
-        if (correction.y == 0.0f) correction.y = interactee->Position().y;
+        corrected = true;
     } else if (interactee->Right() > rightLimit) {
         correction.x = rightLimit - halfWidth;
-        if (correction.y == 0.0f) correction.y = interactee->Position().y;
+        corrected = true;
     }
-    if (!(correction == Vector3())) {
+    if (corrected) {
+        if (!hasY) correction.y = interactee->Position().y;
         const float z = GetZOrder(interactee->Bottom());
         interactee->MoveTo(Vector3(correction.x, correction.y, z), std::nullopt, false);
     }
     return true;
+}
+
+void IEMainGround::DumpState(nlohmann::json& out) const {
+    IEGround::DumpState(out);
+    out["leftLimit"] = leftLimit;
+    out["rightLimit"] = rightLimit;
+    out["bottomLimit"] = bottomLimit;
 }
 
 }  // namespace Core::Enitites

@@ -8,15 +8,19 @@ namespace Core::Enitites {
 
 class IEMainGround : public IEGround {
 public:
-    /// The room's left and right x (its box collider) and the bottom of the camera view; taken
-    /// once at start-up.
+    /// The room's left and right x (the box collider on the room's own node) and the bottom of
+    /// the camera view; taken once at start-up.
     float leftLimit = 0.0f;
     float rightLimit = 0.0f;
     float bottomLimit = 0.0f;
 
+    /// The ground's start-up, then the three limits.
     void Init() override;
-    /// Sets the depth like the plain ground, then glides the object back inside the limits.
+    /// Sets the depth like the plain ground, then glides an object that lies below the view or
+    /// beyond the room's sides back inside (one move for both corrections). Always true.
     bool OnHandleInteractee(IObject* interactee) override;
+
+    void DumpState(nlohmann::json& out) const override;
 };
 
 }  // namespace Core::Enitites

@@ -1,0 +1,14 @@
+#include "game/world/ChairLine.h"
+
+#include "engine/Reflection.h"
+
+ENGINE_REGISTER_COMPONENT(Core::Enitites::ChairLine, "ChairLine")
+
+namespace Core::Enitites {
+
+void ChairLine::VisitFields(engine::FieldVisitor& v) {
+    engine::Component::VisitFields(v);
+    v.Field("restingLine", restingLine);
+}
+
+}  // namespace Core::Enitites

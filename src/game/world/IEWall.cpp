@@ -1,0 +1,67 @@
+#include "game/world/IEWall.h"
+
+#include <array>
+#include <utility>
+
+#include "engine/BoxCollider2D.h"
+#include "engine/Node.h"
+#include "engine/Reflection.h"
+#include "game/core/ID.h"
+#include "game/core/IObject.h"
+#include "game/core/InteractiveSystem.h"
+#include "game/core/Layer.h"
+#include "game/world/IEGroundSurface.h"
+
+ENGINE_REGISTER_COMPONENT(Core::Enitites::IEWall, "IEWall")
+
+namespace Core::Enitites {
+
+using engine::Vector2;
+using engine::Vector3;
+
+void IEWall::Init() {
+    id = ID::WALL;
+    MainCollider()->SetSize(Vector2(width, height));
+    MainCollider()->SetOffset(Vector2(0.0f, 0.0f));
+    filter2D.layerMask = engine::Physics2D::GetMask(Layer::INTERACTABLE_8);
+    raycastHits.assign(RAYCAST_HITS, engine::RaycastHit2D{});
+}
+
+bool IEWall::OnHandleInteractee(IObject* interactee) {
+    if (interactee->Bottom() < Bottom()) return false;
+    return HandleGroundBelow(interactee);
+}
+
+bool IEWall::HandleGroundBelow(IObject* interactee) {
+    if (raycastHits.size() != RAYCAST_HITS) raycastHits.assign(RAYCAST_HITS, {});
+    const Vector3 from = interactee->Position();
+    // "Unlimited" is the engine's longest ray, far beyond any room.
+    const int n = engine::Physics2D::Raycast(Vector2(from.x, from.y), Vector2(0.0f, -1.0f),
+                                             raycastHits, 1e6f, filter2D.layerMask);
+    // The hits are copied first: a surface that takes the object may cast rays of its own.
+    std::array<std::pair<int, Vector2>, RAYCAST_HITS> found{};
+    for (int i = 0; i < n; ++i)
+        found[i] = {raycastHits[i].collider->GetInstanceID(), raycastHits[i].point};
+    for (int i = 0; i < n; ++i) {
+        const auto& [instanceId, point] = found[i];
+        if (!iSystem) break;
+        IEntity* e = iSystem->GetIEntityByInstanceId(instanceId);
+        if (e == nullptr || e->id == ID::GROUND || !interactee->onReleaseFilter.IsMatch(e->id))
+            continue;
+        auto* surface = dynamic_cast<IEGroundSurface*>(e);
+        if (surface == nullptr) continue;
+        if (surface->OnHandleInteracteeFromTop(interactee, Vector3(point.x, point.y, 0.0f)))
+            return true;
+    }
+    interactee->DropTo(Bottom(), node()->position().z - depth);
+    return true;
+}
+
+void IEWall::VisitFields(engine::FieldVisitor& v) {
+    IEntity::VisitFields(v);
+    v.Field("width", width);
+    v.Field("height", height);
+    v.Field("depth", depth);
+}
+
+}  // namespace Core::Enitites
