@@ -1,13 +1,56 @@
-// The play scene's manager. For now only the global sound gate that every entity sound passes;
-// rooms, music and the back button come with the rest of the manager.
+// The play scene's manager: keeps exactly one room active, hands the character palette to it,
+// plays the scene's background music and holds the global sound gate of every entity sound.
 #pragma once
+
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+namespace Core::Systems {
+class InteractiveSystem;
+}
+namespace Core::Enitites {
+class IEPalette;
+}
 
 namespace Core {
 
-class SceneManager {
+class SceneManager : public engine::Component {
 public:
     /// While false, no entity starts a sound. Open when the program starts.
     static inline bool soundEnabled = true;
+
+    engine::Ref<engine::AudioClip> backgroundMusic;
+    std::vector<engine::Ref<Systems::InteractiveSystem>> iSystems;
+    engine::Ref<Systems::InteractiveSystem> currentISystem;
+    engine::Ref<Enitites::IEPalette> palette;
+
+    static SceneManager* Instance();
+    /// Makes `iSystem` the active room (no-op when it already is).
+    static void SetScene(Systems::InteractiveSystem* iSystem);
+
+    void StopAudio();
+    void ResumeAudio();
+    /// Loads "StartScene" asynchronously, replacing the play scene.
+    void BackButton();
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void VisitFields(engine::FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
+
+    /// The gate routine: closed at once, open again once `seconds` of frames have passed.
+    engine::Routine DisableSound(float seconds);
+
+    /// For tests: forgets the instance and opens the gate.
+    static void Reset();
+
+private:
+    void SwitchTo(Systems::InteractiveSystem* iSystem);
+    static inline engine::Ref<SceneManager> instance;
 };
 
 }  // namespace Core

@@ -1,25 +1,307 @@
 #include "game/world/IEPalette.h"
 
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
+#include "engine/Node.h"
 #include "engine/Reflection.h"
+#include "engine/Serialization.h"
+#include "engine/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIActions.h"
 #include "game/core/ID.h"
+#include "game/core/InteractiveSystem.h"
+#include "game/library/EasingFunction.h"
+#include "game/plugin/Stub.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::IEPalette, "IEPalette")
 
+namespace {
+// The toggle button binds "IEPalette.TogglePalette(true)"; a bare binding slides too.
+[[maybe_unused]] const bool togglePaletteBound = [] {
+    engine::UIActions::Register("IEPalette", "TogglePalette",
+                                [](engine::Component* c, const std::string& argument) {
+                                    if (auto* palette = dynamic_cast<Core::Enitites::IEPalette*>(c))
+                                        palette->TogglePalette(argument != "false");
+                                });
+    return true;
+}();
+}  // namespace
+
 namespace Core::Enitites {
 
-void IEPalette::Init() {
-    id = ID::PALETTE;
-    isStatic = true;
+using engine::Node;
+using engine::Vector2;
+using engine::Vector3;
+using Library::EasingFunction;
+using Library::LerpFunction;
+
+IEPalette::LockHooks& IEPalette::Locks() {
+    static LockHooks hooks;
+    return hooks;
 }
 
-void IEPalette::TogglePalette(bool /*lerp*/) {
-    isShowing = !isShowing;
-    if (engine::BoxCollider2D* touch = TouchCollider()) touch->SetEnabled(isShowing);
+float IEPalette::ViewWidth() const {
+    return iSystem ? iSystem->cameraSize.x : 0.0f;
 }
+
+// --- set-up -----------------------------------------------------------------------------------
+
+void IEPalette::Init() {
+    if (isInitialized) return;
+    id = ID::PALETTE;
+    isStatic = true;
+    list.clear();
+    // The copies need a carrier; a palette set up without one scrolls a child of its own.
+    if (!contents) contents = Node::Create("Contents", node());
+
+    for (const auto& templ : characterTemplates) {
+        if (!templ) continue;
+        Node* copyNode = engine::Instantiate(templ->node());
+        if (copyNode == nullptr) continue;
+        copyNode->name = templ->node()->name;
+        // A template may be kept hidden in the scene; its copy is always shown.
+        copyNode->SetActive(true);
+        copyNode->SetPosition(Vector3(0.0f, 999.0f, 0.0f));
+        if (auto* copy = copyNode->GetComponent<IObject>()) AddIObject(copy, -1);
+    }
+
+    const Vector2 strip = isShowing ? showPosition : hidePosition;
+    node()->SetLocalPosition(Vector3(strip.x, strip.y, 0.0f));
+
+    direct = LerpFunction::GetLerpFunction(EasingFunction::Linear, 1.0f);
+    bounceBack = LerpFunction::GetLerpFunction(EasingFunction::EaseOutCubic, 0.05f);
+    UpdatePositions(direct);
+
+    const Vector2 size(ViewWidth(), height);
+    if (engine::BoxCollider2D* body = MainCollider()) body->SetSize(size);
+    TouchCollider()->SetSize(size);
+    // A hidden strip catches no touches, from the start on.
+    TouchCollider()->SetEnabled(isShowing);
+
+    if (iSystem && iSystem->Camera()) origCamPos = iSystem->Camera()->node()->localPosition().y;
+    isInitialized = true;
+    targetPosition = newContentPosition = contents->localPosition();
+
+    if (auto* canvas = GetComponentInChildren<engine::Canvas>(true)) {
+        toggleButton = canvas->node();
+        Vector3 p = toggleButton->localPosition();
+        p.x = -ViewWidth() / 2.0f + 2.5f;
+        toggleButton->SetLocalPosition(p);
+    }
+
+    tapPalleteButtonSound = engine::AudioClip::Load("Audio/pallete");
+}
+
+void IEPalette::SwitchISystem(Systems::InteractiveSystem* room) {
+    SetISystem(room);
+    if (room == nullptr) return;
+    room->SetPalette(this);
+    node()->SetLocalPosition(Vector3(hidePosition.x, hidePosition.y, STRIP_Z));
+    // Each copy is set up by the room but stays out of its updates and touch handling.
+    const std::vector<engine::Ref<IObject>> copies = list;
+    for (const auto& copy : copies) {
+        if (!copy) continue;
+        copy->SetISystem(room);
+        copy->SetISystem(nullptr);
+    }
+}
+
+// --- the copies -------------------------------------------------------------------------------
+
+void IEPalette::AddIObject(IObject* iObject, int i) {
+    iObject->SetParent(this, contents.get());
+    const int at = std::clamp(i, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + at, engine::Ref<IObject>(iObject));
+}
+
+void IEPalette::RemoveIObject(IObject* iObject) {
+    iObject->SetParent(nullptr, nullptr);
+    iObject->StopAllRoutines();
+    std::erase_if(list, [iObject](const engine::Ref<IObject>& r) { return r.get() == iObject; });
+}
+
+void IEPalette::UpdatePositions(const LerpFunction& lerp) {
+    std::erase_if(list, [](const engine::Ref<IObject>& r) { return !r; });
+    const float n = static_cast<float>(list.size());
+    const float s = offsetBetweenObjects;
+    leftLimit = -s * n / 2.0f;
+    rightLimit = s * n / 2.0f;
+    const float half = ViewWidth() / 2.0f;
+    leftLimitSoft = std::min(leftLimit + half, 0.0f);
+    rightLimitSoft = std::max(rightLimit - half, 0.0f);
+    for (size_t k = 0; k < list.size(); ++k) {
+        const float x = -s * n / 2.0f + s / 2.0f + static_cast<float>(k) * s;
+        list[k]->MoveTo(Vector3(x, 0.0f, 0.0f), lerp, true);
+    }
+}
+
+IObject* IEPalette::GetDragObject(Vector2 worldPoint) {
+    for (const auto& copy : list)
+        if (copy && copy->TouchCollider()->OverlapPoint(worldPoint)) return copy.get();
+    return nullptr;
+}
+
+engine::Component* IEPalette::LockOf(IObject* copy) {
+    return copy != nullptr && Locks().find ? Locks().find(copy) : nullptr;
+}
+
+// --- scrolling --------------------------------------------------------------------------------
+
+void IEPalette::IUpdate() {
+    if (!contents) return;
+    const bool scrolling = dragPointerId != EMPTY;
+    if (!scrolling) targetPosition.x = std::clamp(targetPosition.x, leftLimitSoft, rightLimitSoft);
+    const float current = contents->localPosition().x;
+    float x = engine::Mathf::LerpUnclamped(current, targetPosition.x, scrolling ? 1.0f : 0.1f);
+    x = std::clamp(x, leftLimit, rightLimit);
+    newContentPosition = Vector3(x, newContentPosition.y, newContentPosition.z);
+    contents->SetLocalPosition(newContentPosition);
+}
+
+IObject* IEPalette::OnPointerDown(Vector2 worldPoint, int pointerId) {
+    if (dragPointerId != EMPTY || !contents) return nullptr;
+    dragObject = GetDragObject(worldPoint);
+    // Chosen afresh on every touch, so a later tap elsewhere never re-runs an earlier unlock.
+    charSelected =
+        dragObject && dragObject->id == ID::CHARACTER ? LockOf(dragObject.get()) : nullptr;
+    dragStart = worldPoint;
+    const Vector3 c = contents->position();
+    offset = Vector2(c.x, c.y) - worldPoint;
+    dragPointerId = pointerId;
+    targetPosition = contents->localPosition();
+    currentTouchX = lastTouchX = worldPoint.x;
+    return this;
+}
+
+IObject* IEPalette::OnPointerDrag(Vector2 worldPoint, int pointerId) {
+    if (pointerId != dragPointerId) return nullptr;
+    IObject* copy = dragObject.get();
+    // A locked character stays in the strip even after the drag has cancelled its tap.
+    if (!charSelected && copy != nullptr && LockOf(copy) == nullptr &&
+        worldPoint.y - dragStart.y >= DRAG_THRESHOLD) {
+        dragPointerId = EMPTY;
+        OrvPlugin::Stub::LogEvent("Picked From Palette", {"Name", copy->node()->name});
+        RemoveIObject(copy);
+        UpdatePositions(bounceBack);
+        dragObject.reset();
+        return copy->OnPointerDown(worldPoint, pointerId);
+    }
+    charSelected.reset();
+    lastTouchX = currentTouchX;
+    currentTouchX = worldPoint.x;
+    const Vector3 c = contents->position();
+    const Vector3 world(worldPoint.x + offset.x, c.y, c.z);
+    Node* parent = contents->parent();
+    targetPosition = parent != nullptr ? parent->InverseTransformPoint(world) : world;
+    return this;
+}
+
+IObject* IEPalette::OnPointerUp(Vector2, int pointerId) {
+    if (pointerId != dragPointerId) return nullptr;
+    if (engine::Component* lock = charSelected.get(); lock != nullptr && Locks().tryRemoveLock)
+        Locks().tryRemoveLock(lock);
+    charSelected.reset();
+    dragPointerId = EMPTY;
+    targetPosition.x += (currentTouchX - lastTouchX) * 5.0f;
+    dragObject.reset();
+    return this;
+}
+
+bool IEPalette::OnTap(Vector2, int) {
+    return true;
+}
+
+// --- drop-back --------------------------------------------------------------------------------
+
+bool IEPalette::OnHandleInteractee(IObject* interactee) {
+    if (!isShowing) return false;
+    interactee->SetISystem(nullptr);
+    std::erase_if(list,
+                  [interactee](const engine::Ref<IObject>& r) { return r.get() == interactee; });
+    const float x = interactee->node()->position().x;
+    int index = static_cast<int>(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] && list[i]->node()->position().x > x) {
+            index = static_cast<int>(i);
+            break;
+        }
+    AddIObject(interactee, index);
+    UpdatePositions(bounceBack);
+    return true;
+}
+
+// --- show and hide ----------------------------------------------------------------------------
+
+void IEPalette::TogglePalette(bool lerp) {
+    isShowing = !isShowing;
+    // No routine runs on an inactive palette: it is then placed at once.
+    const bool slide = lerp && isActiveAndEnabled();
+
+    const Vector2 strip = isShowing ? showPosition : hidePosition;
+    const Vector3 target(strip.x, strip.y, STRIP_Z);
+    if (slidePaletteRoutine) StopRoutine(slidePaletteRoutine);
+    slidePaletteRoutine = {};
+    if (slide)
+        slidePaletteRoutine = StartRoutine(SlidePalette(target));
+    else
+        node()->SetLocalPosition(target);
+
+    const float cameraY = isShowing ? showPositionCamera : origCamPos;
+    if (slideCameraRoutine) StopRoutine(slideCameraRoutine);
+    slideCameraRoutine = {};
+    if (slide)
+        slideCameraRoutine = StartRoutine(SlideCamera(cameraY));
+    else if (iSystem)
+        iSystem->CameraPositionY(cameraY);
+
+    TouchCollider()->SetEnabled(isShowing);
+    PlaySound(tapPalleteButtonSound.get(), true, false);
+}
+
+engine::Routine IEPalette::SlidePalette(Vector3 targetLocalPos) {
+    while (!(node()->localPosition() == targetLocalPos)) {
+        node()->SetLocalPosition(engine::Vector3::MoveTowards(
+            node()->localPosition(), targetLocalPos, SLIDE_SPEED * engine::Time::deltaTime));
+        co_await engine::NextFrame{};
+    }
+    slidePaletteRoutine = {};
+}
+
+engine::Routine IEPalette::SlideCamera(float targetY) {
+    while (iSystem && iSystem->CameraPosition().y != targetY) {
+        iSystem->CameraPositionY(engine::Mathf::MoveTowards(iSystem->CameraPosition().y, targetY,
+                                                            SLIDE_SPEED * engine::Time::deltaTime));
+        co_await engine::NextFrame{};
+    }
+    slideCameraRoutine = {};
+}
+
+// --- editor fields and dump -------------------------------------------------------------------
 
 void IEPalette::VisitFields(engine::FieldVisitor& v) {
     IObject::VisitFields(v);
+    engine::Visit(v, "characterTemplates", characterTemplates);
+    engine::Visit(v, "contents", contents);
     v.Field("isShowing", isShowing);
+    v.Field("offsetBetweenObjects", offsetBetweenObjects);
+    v.Field("height", height);
+    v.Field("showPosition", showPosition);
+    v.Field("hidePosition", hidePosition);
+    v.Field("showPositionCamera", showPositionCamera);
+}
+
+void IEPalette::DumpState(nlohmann::json& out) const {
+    IObject::DumpState(out);
+    out["isShowing"] = isShowing;
+    std::vector<std::string> names;
+    for (const auto& copy : list)
+        if (copy) names.push_back(copy->node()->name);
+    out["list"] = names;
+    out["contentsX"] = contents ? contents->localPosition().x : 0.0f;
 }
 
 }  // namespace Core::Enitites

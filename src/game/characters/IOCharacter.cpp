@@ -1,0 +1,122 @@
+#include "game/characters/IOCharacter.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Audio.h"
+#include "engine/Node.h"
+#include "engine/Reflection.h"
+#include "game/core/ID.h"
+#include "game/library/TransformExtension.h"
+#include "game/plugin/Stub.h"
+
+ENGINE_REGISTER_COMPONENT(Core::Enitites::Character::IOCharacter, "IOCharacter")
+
+namespace Core::Enitites::Character {
+
+using engine::Node;
+using Library::Extensions::TransformExtension;
+using StateManagement::IState;
+using StateManagement::StateManager;
+
+const std::vector<std::string> IOCharacter::SIT_STATE_PATH = {"Body", "Torso", "Sit State"};
+const std::vector<std::string> IOCharacter::STAND_STATE_PATH = {"Body", "Torso", "Stand State"};
+
+std::array<IOCharacter::BodyPartLookup, 4>& IOCharacter::BodyPartLookups() {
+    static std::array<BodyPartLookup, 4> lookups;
+    return lookups;
+}
+
+void IOCharacter::SetBodyPartLookup(BodyPart part, BodyPartLookup lookup) {
+    BodyPartLookups()[static_cast<size_t>(part)] = std::move(lookup);
+}
+
+std::vector<IEntity*> IOCharacter::BodyParts() {
+    std::vector<IEntity*> parts;
+    const auto& lookups = BodyPartLookups();
+    for (size_t kind = 0; kind < lookups.size(); ++kind) {
+        if (!lookups[kind]) continue;
+        std::vector<IEntity*> found = lookups[kind](node());
+        if (static_cast<BodyPart>(kind) == BodyPart::Hands) {
+            parts.insert(parts.end(), found.begin(), found.end());
+        } else if (!found.empty()) {
+            parts.push_back(found.front());
+        }
+    }
+    return parts;
+}
+
+void IOCharacter::Init() {
+    id = ID::CHARACTER;
+    sitState = TransformExtension::FindByHierarchy(node(), SIT_STATE_PATH);
+    standState = TransformExtension::FindByHierarchy(node(), STAND_STATE_PATH);
+    stateManager = GetComponent<StateManager>();
+    // A character always switches poses through a manager; one left out of the scene is added.
+    if (!stateManager) stateManager = node()->AddComponent<StateManager>();
+    childrenIE = std::make_unique<std::map<int, engine::Ref<IEntity>>>();
+    onReleaseFilter.AddInteractors({ID::GROUND, ID::WALL, ID::PALETTE, ID::CHAIR,
+                                    ID_Supermarket::ELEVATOR, ID_Supermarket::LIFT});
+    stateManager->SetState(STATE_DEFAULT);
+    childEntities.clear();
+    for (IEntity* e : GetComponentsInChildren<IEntity>(false))
+        childEntities.emplace_back(e);
+    pickClip = engine::AudioClip::Load("Audio/character pick up");
+}
+
+void IOCharacter::IUpdate() {
+    IObject::IUpdate();
+    // A snapshot: an entity's update may destroy parts of the rig.
+    const std::vector<engine::Ref<IEntity>> entities = childEntities;
+    for (const auto& e : entities)
+        if (e) e->IEUpdate();
+}
+
+void IOCharacter::OnRegistered() {
+    IObject::OnRegistered();
+    for (IEntity* part : BodyParts())
+        part->SetISystem();
+}
+
+void IOCharacter::OnSelected() {
+    IObject::OnSelected();
+    if (stateManager) stateManager->SetState(STATE_DEFAULT);
+    PlayPickSound();
+    OrvPlugin::Stub::LogEvent(node()->name + " Selected");
+}
+
+bool IOCharacter::OnHandleInteractor(IEntity* interactor) {
+    if (Parent() != nullptr && Parent()->id == ID::PALETTE) return false;
+    if (!interactor->OnHandleInteractee(this)) return false;
+    if (interactor->id == ID::CHAIR && stateManager) stateManager->SetState(STATE_SIT);
+    return true;
+}
+
+std::vector<std::string> IOCharacter::GetStates() {
+    return {"Default", "Sitting", "Sleeping"};
+}
+
+std::string IOCharacter::GetStateType() {
+    return "IOCharacterState";
+}
+
+void IOCharacter::CopyStateTo(IState*) {}
+
+void IOCharacter::CopyStateFrom(IState* newState) {
+    if (newState == nullptr) return;
+    const std::string& name = newState->node()->name;
+    if (name == "Default") {
+        if (standState) standState->SetActive(true);
+        if (sitState) sitState->SetActive(false);
+    } else if (name == "Sitting") {
+        if (sitState) sitState->SetActive(true);
+        if (standState) standState->SetActive(false);
+    }
+}
+
+void IOCharacter::DumpState(nlohmann::json& out) const {
+    IObject::DumpState(out);
+    out["state"] = stateManager && stateManager->currentState
+                       ? stateManager->currentState->node()->name
+                       : std::string();
+}
+
+}  // namespace Core::Enitites::Character

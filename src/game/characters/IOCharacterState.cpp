@@ -1,0 +1,5 @@
+#include "game/characters/IOCharacterState.h"
+
+#include "engine/Reflection.h"
+
+ENGINE_REGISTER_COMPONENT(Core::Enitites::Character::IOCharacterState, "IOCharacterState")

@@ -1,0 +1,115 @@
+#include "game/flow/SceneManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Node.h"
+#include "engine/Reflection.h"
+#include "engine/Scenes.h"
+#include "engine/Time.h"
+#include "engine/ui/UIActions.h"
+#include "game/core/InteractiveSystem.h"
+#include "game/world/IEPalette.h"
+
+namespace Core {
+
+using Enitites::IEPalette;
+using Systems::InteractiveSystem;
+
+SceneManager* SceneManager::Instance() {
+    return instance.get();
+}
+
+void SceneManager::Reset() {
+    instance = nullptr;
+    soundEnabled = true;
+}
+
+void SceneManager::Awake() {
+    instance = this;
+    engine::Time::targetFrameRate = 60;
+    for (IEPalette* p : GetComponentsInChildren<IEPalette>(false)) {
+        palette = p;
+        break;
+    }
+    for (auto& room : iSystems)
+        if (room) room->node()->SetActive(false);
+    if (!iSystems.empty()) SetScene(iSystems[0].get());
+}
+
+void SceneManager::Start() {
+    if (!iSystems.empty()) SetScene(iSystems[0].get());
+    // The run-long game manager's back button is shown here once the start screen exists.
+    if (backgroundMusic) {
+        auto* source = node()->AddComponent<engine::AudioSource>();
+        source->clip = backgroundMusic;
+        source->loop = true;
+        source->Play();
+    }
+}
+
+void SceneManager::OnDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
+void SceneManager::SetScene(InteractiveSystem* iSystem) {
+    SceneManager* m = Instance();
+    if (m == nullptr || iSystem == nullptr) return;
+    m->SwitchTo(iSystem);
+}
+
+void SceneManager::SwitchTo(InteractiveSystem* iSystem) {
+    if (currentISystem.get() == iSystem) return;
+    if (palette && palette->GetISystem() != nullptr && palette->isShowing)
+        palette->TogglePalette(false);
+    if (currentISystem) currentISystem->node()->SetActive(false);
+    StartRoutine(DisableSound(0.5f));
+    currentISystem = iSystem;
+    iSystem->node()->SetActive(true);
+    if (palette) palette->SwitchISystem(iSystem);
+}
+
+engine::Routine SceneManager::DisableSound(float seconds) {
+    soundEnabled = false;
+    while (seconds > 0.0f) {
+        co_await engine::NextFrame{};
+        seconds -= engine::Time::deltaTime;
+    }
+    soundEnabled = true;
+}
+
+void SceneManager::StopAudio() {
+    soundEnabled = false;
+}
+void SceneManager::ResumeAudio() {
+    soundEnabled = true;
+}
+
+void SceneManager::BackButton() {
+    engine::Scenes::LoadSceneAsync("StartScene");
+}
+
+void SceneManager::VisitFields(engine::FieldVisitor& v) {
+    Component::VisitFields(v);
+    engine::Visit(v, "backgroundMusic", backgroundMusic);
+    engine::Visit(v, "iSystems", iSystems);
+}
+
+void SceneManager::DumpState(nlohmann::json& out) const {
+    out["soundEnabled"] = soundEnabled;
+    out["currentISystem"] = currentISystem ? currentISystem->node()->Path() : "";
+}
+
+}  // namespace Core
+
+ENGINE_REGISTER_COMPONENT(Core::SceneManager, "SceneManager")
+
+namespace {
+[[maybe_unused]] const bool backButtonBound = [] {
+    engine::UIActions::Register("SceneManager", "BackButton",
+                                [](engine::Component* c, const std::string&) {
+                                    if (auto* m = dynamic_cast<Core::SceneManager*>(c))
+                                        m->BackButton();
+                                });
+    return true;
+}();
+}  // namespace

@@ -1,0 +1,72 @@
+// A monster character built in code with the rig layout of the art: body poses, two arms with
+// empty and holding pictures, eyes and mouth with open and closed pictures.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/BoxCollider2D.h"
+#include "engine/Node.h"
+#include "game/characters/IOCharacter.h"
+#include "game/characters/Puppet.h"
+#include "game/core/state/StateManager.h"
+
+namespace testing_characters {
+
+using Core::Enitites::Character::IOCharacter;
+using Core::Enitites::Character::Puppet;
+using engine::Node;
+using engine::Vector3;
+
+struct Rig {
+    float idleRotation = 10.0f;
+    float minRotation = 60.0f;
+    float maxRotation = 5.0f;
+};
+
+/// The character's tree, detached: its editor values are in place before anything wakes.
+inline std::unique_ptr<Node> BuildCharacter(const std::string& name, Vector3 localPos,
+                                            Rig rig = {}) {
+    auto root = Node::CreateDetached(name);
+    root->SetLocalPosition(localPos);
+    auto* body = root->AddComponent<engine::BoxCollider2D>();
+    body->SetSize({1.9f, 3.3f});
+    body->SetOffset({0.0f, 1.65f});
+    Node* n = root.get();
+    Node* torso = Node::Create("Torso", Node::Create("Body", n));
+    Node::Create("Stand State", torso);
+    Node::Create("Sit State", torso);
+    Node* hands = Node::Create("Hands", n->Find("Body"));
+    for (const char* side : {"Left", "Right"}) {
+        Node* hand = Node::Create(side, hands);
+        Node::Create("Empty State", hand);
+        Node::Create("Holding State", hand)->SetActive(false);
+    }
+    Node* face = Node::Create("Face", Node::Create("Head", n->Find("Body")));
+    for (const char* part : {"Eyes", "Mouth"}) {
+        Node* p = Node::Create(part, face);
+        Node::Create("Open State", p);
+        Node::Create("Closed State", p);
+    }
+    root->AddComponent<Core::StateManagement::StateManager>();
+    root->AddComponent<IOCharacter>();
+    auto* puppet = root->AddComponent<Puppet>();
+    puppet->IdleRotation = rig.idleRotation;
+    puppet->minRotation = rig.minRotation;
+    puppet->maxRotation = rig.maxRotation;
+    return root;
+}
+
+/// Builds the character under `parent` (which may be live: the tree then wakes).
+inline IOCharacter* AddCharacter(Node* parent, const std::string& name, Vector3 localPos,
+                                 Rig rig = {}) {
+    Node* n = parent->Adopt(BuildCharacter(name, localPos, rig));
+    return n->GetComponent<IOCharacter>();
+}
+
+inline bool Shown(const Node* character, const char* path) {
+    const Node* n = character->Find(path);
+    return n != nullptr && n->activeSelf();
+}
+
+}  // namespace testing_characters
