@@ -57,7 +57,9 @@ void Component::RunStart() {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (!enabledState_ || destroyed_) {
+    // Awake may start routines too: what counts is that the component is enabled on an active
+    // node, even before its OnEnable has run.
+    if (destroyed_ || !enabled_ || node_ == nullptr || !node_->activeInHierarchy()) {
         Log::Error("StartRoutine on '" + name() +
                    "' refused: the component is not active and enabled");
         return {};

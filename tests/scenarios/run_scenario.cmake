@@ -22,7 +22,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/run1/dump.json 
 if(NOT same EQUAL 0)
   message(FATAL_ERROR "scenario ${SCRIPT}: two runs with the same seed gave different dumps")
 endif()
-execute_process(COMMAND ${CHECK} ${OUT}/run1/dump.json ${SCRIPT} RESULT_VARIABLE ok
+execute_process(COMMAND ${CHECK} ${OUT}/run1/dump.json ${SCRIPT} ${SRC}/data RESULT_VARIABLE ok
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(NOT ok EQUAL 0)

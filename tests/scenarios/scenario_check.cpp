@@ -7,6 +7,9 @@
 //   # expect event NAME                 an analytics event with this name was reported
 //   # expect log TEXT                   some log line contains TEXT
 //   # expect no-errors                  no error log lines
+//   # expect sounds-exist               every clip started is a file under the data folder
+//   # expect objects-inside ROOM X0 Y0 X1 Y1   every draggable object of that room (by its
+//                                       dump state) has its body inside the box
 // OP is one of = != < <= > >=.
 #include <cmath>
 #include <fstream>
@@ -56,10 +59,11 @@ json NodeField(const json& n, const std::string& field) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: scenario_check DUMP SCRIPT\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: scenario_check DUMP SCRIPT [DATA_DIR]\n";
         return 2;
     }
+    const std::string dataDir = argc == 4 ? argv[3] : "data";
     std::ifstream df(argv[1]);
     json dump = json::parse(df, nullptr, false);
     if (dump.is_discarded()) {
@@ -119,6 +123,48 @@ int main(int argc, char** argv) {
             for (const auto& l : dump["logs"])
                 ok = ok || l["text"].get<std::string>().find(text) != std::string::npos;
             what = "log " + text;
+        } else if (kind == "sounds-exist") {
+            ok = true;
+            what = "sounds-exist";
+            for (const auto& snd : dump["sounds"]) {
+                const std::string clip = snd["clip"].get<std::string>();
+                const std::string base = dataDir + "/Resources/" + clip;
+                if (!std::ifstream(base + ".ogg") && !std::ifstream(base + ".wav")) {
+                    ok = false;
+                    what = "sounds-exist (missing: " + clip + ")";
+                    break;
+                }
+            }
+        } else if (kind == "objects-inside") {
+            std::string room;
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            in >> std::quoted(room) >> x0 >> y0 >> x1 >> y1;
+            ok = true;
+            int count = 0;
+            what = "objects-inside " + room;
+            for (const auto& n : dump["nodes"]) {
+                bool object = false;
+                json box;
+                for (const auto& c : n["components"]) {
+                    const json& st = c["state"];
+                    // Static objects (the palette hung under the camera) are not dragged about.
+                    if (st.contains("held") && st.contains("iSystem") && st["iSystem"] == room &&
+                        !(st.contains("isStatic") && st["isStatic"] == true))
+                        object = true;
+                    if (c["type"] == "BoxCollider2D" && box.is_null() && st.contains("bounds"))
+                        box = st["bounds"];
+                }
+                if (!object || box.is_null()) continue;
+                ++count;
+                const double bx0 = box["min"][0], by0 = box["min"][1], bx1 = box["max"][0],
+                             by1 = box["max"][1];
+                if (bx0 < x0 - 1e-3 || by0 < y0 - 1e-3 || bx1 > x1 + 1e-3 || by1 > y1 + 1e-3) {
+                    ok = false;
+                    what += " (outside: " + n["path"].get<std::string>() + ")";
+                }
+            }
+            what += " [" + std::to_string(count) + " objects]";
+            if (count == 0) ok = false;
         } else if (kind == "no-errors") {
             ok = true;
             for (const auto& l : dump["logs"])
