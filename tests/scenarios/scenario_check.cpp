@@ -7,6 +7,7 @@
 //   # expect event NAME                 an analytics event with this name was reported
 //   # expect log TEXT                   some log line contains TEXT
 //   # expect no-errors                  no error log lines
+//   # expect scene NAME                 the active scene at the end
 //   # expect sounds-exist               every clip started is a file under the data folder
 //   # expect objects-inside ROOM X0 Y0 X1 Y1   every draggable object of that room (by its
 //                                       dump state) has its body inside the box
@@ -123,6 +124,11 @@ int main(int argc, char** argv) {
             for (const auto& l : dump["logs"])
                 ok = ok || l["text"].get<std::string>().find(text) != std::string::npos;
             what = "log " + text;
+        } else if (kind == "scene") {
+            std::string name;
+            std::getline(in >> std::ws, name);
+            ok = dump["scene"] == name;
+            what = "scene " + name + " (actual " + dump["scene"].dump() + ")";
         } else if (kind == "sounds-exist") {
             ok = true;
             what = "sounds-exist";

@@ -7,6 +7,18 @@
 
 namespace Core {
 
+void StartScreen::Awake() {
+    // One for the run: on coming home the start screen brings its own, which the scene's
+    // controls are bound to, so the one kept from before steps aside.
+    if (instance && instance.get() != this) engine::Object::Destroy(instance->node());
+    instance = this;
+    engine::Object::DontDestroyOnLoad(node());
+}
+
+void StartScreen::OnDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
 void StartScreen::Play() {
     if (loading_) return;
     if (loadingScreen) loadingScreen->SetActive(true);
@@ -14,7 +26,12 @@ void StartScreen::Play() {
 }
 
 void StartScreen::Update() {
-    if (engine::Application::GetBackKeyDown() && !loading_) engine::Application::Quit();
+    if (loading_ && loading_->isDone) loading_.reset();
+    if (!engine::Application::GetBackKeyDown() || loading_) return;
+    if (engine::Scenes::GetActiveScene().name == "StartScene")
+        engine::Application::Quit();
+    else
+        loading_ = engine::Scenes::LoadSceneAsync("StartScene");
 }
 
 void StartScreen::VisitFields(engine::FieldVisitor& v) {

@@ -1,5 +1,6 @@
-// The start screen until the full game manager exists: its play control loads the play scene
-// behind the loading picture, and the back key on it quits.
+// The start screen's manager until the full game manager exists: it lives for the whole run,
+// its play control loads the play scene behind the loading picture, and the back key goes
+// home from the play scene and quits on the start screen.
 #pragma once
 
 #include <memory>
@@ -21,11 +22,15 @@ public:
     void Play();
     bool isLoading() const { return loading_ != nullptr; }
 
+    void Awake() override;
     void Update() override;
+    void OnDestroy() override;
+    static StartScreen* Instance() { return instance.get(); }
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
     std::shared_ptr<engine::AsyncOperation> loading_;
+    static inline engine::Ref<StartScreen> instance;
 };
 
 }  // namespace Core
