@@ -70,8 +70,9 @@ public:
 template <class T>
 T* LoadAssetForField(const std::string& path);
 
-template <class T>
-RefSlot MakeRefSlot(T*& target) {
+/// The slot of a reference to T held in `target` (a T* or a Ref<T>).
+template <class T, class Holder>
+RefSlot MakeRefSlotFor(Holder& target) {
     RefSlot s;
     if constexpr (std::is_same_v<T, Node>) {
         s.kind = RefSlot::Kind::Node;
@@ -81,45 +82,28 @@ RefSlot MakeRefSlot(T*& target) {
     } else {
         s.kind = RefSlot::Kind::Component;
     }
-    s.get = [&target]() -> Object* { return target; };
+    s.get = [&target]() -> Object* {
+        if constexpr (std::is_pointer_v<Holder>)
+            return target;
+        else
+            return target.get();
+    };
     s.accepts = [](Object* o) { return o == nullptr || dynamic_cast<T*>(o) != nullptr; };
     s.set = [&target](Object* o) {
-        if (o == nullptr) {
-            target = nullptr;
-            return true;
-        }
-        T* t = dynamic_cast<T*>(o);
-        if (t == nullptr) return false;
+        T* t = o == nullptr ? nullptr : dynamic_cast<T*>(o);
+        if (o != nullptr && t == nullptr) return false;
         target = t;
         return true;
     };
     return s;
 }
-
+template <class T>
+RefSlot MakeRefSlot(T*& target) {
+    return MakeRefSlotFor<T>(target);
+}
 template <class T>
 RefSlot MakeRefSlot(Ref<T>& target) {
-    RefSlot s;
-    if constexpr (std::is_same_v<T, Node>) {
-        s.kind = RefSlot::Kind::Node;
-    } else if constexpr (std::is_base_of_v<Asset, T>) {
-        s.kind = RefSlot::Kind::Asset;
-        s.loadAsset = [](const std::string& p) -> Object* { return LoadAssetForField<T>(p); };
-    } else {
-        s.kind = RefSlot::Kind::Component;
-    }
-    s.get = [&target]() -> Object* { return target.get(); };
-    s.accepts = [](Object* o) { return o == nullptr || dynamic_cast<T*>(o) != nullptr; };
-    s.set = [&target](Object* o) {
-        if (o == nullptr) {
-            target = nullptr;
-            return true;
-        }
-        T* t = dynamic_cast<T*>(o);
-        if (t == nullptr) return false;
-        target = t;
-        return true;
-    };
-    return s;
+    return MakeRefSlotFor<T>(target);
 }
 
 /// `Visit(v, "target", target)` for a Ref<T> field.

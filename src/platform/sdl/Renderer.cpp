@@ -67,6 +67,19 @@ SDL_FPoint Renderer::ToPixels(engine::Vector2 p, bool screenSpace,
 }
 
 namespace {
+/// Appends a convex polygon as a triangle fan (nothing for fewer than three corners).
+void AppendFan(const std::vector<SDL_Vertex>& poly, std::vector<SDL_Vertex>& vertices,
+               std::vector<int>& indices) {
+    if (poly.size() < 3) return;
+    const int base = static_cast<int>(vertices.size());
+    vertices.insert(vertices.end(), poly.begin(), poly.end());
+    for (size_t k = 1; k + 1 < poly.size(); ++k) {
+        indices.push_back(base);
+        indices.push_back(base + static_cast<int>(k));
+        indices.push_back(base + static_cast<int>(k) + 1);
+    }
+}
+
 // SDL 2.26's software renderer can crash on textured triangles that reach far outside the
 // target, so geometry is clipped to the output (with a margin) before it is handed over.
 void ClipToOutput(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices, float width,
@@ -87,14 +100,7 @@ void ClipToOutput(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices, 
         poly = Clip(poly, 2, x1, -1);
         poly = Clip(poly, 3, y0, 1);
         poly = Clip(poly, 3, y1, -1);
-        if (poly.size() < 3) continue;
-        const int base = static_cast<int>(outV.size());
-        outV.insert(outV.end(), poly.begin(), poly.end());
-        for (size_t k = 1; k + 1 < poly.size(); ++k) {
-            outI.push_back(base);
-            outI.push_back(base + static_cast<int>(k));
-            outI.push_back(base + static_cast<int>(k) + 1);
-        }
+        AppendFan(poly, outV, outI);
     }
     vertices.swap(outV);
     indices.swap(outI);
@@ -127,18 +133,11 @@ void Renderer::WrapUVs(std::vector<SDL_Vertex>& vertices, std::vector<int>& indi
                 poly = Clip(poly, 0, static_cast<float>(i + 1), -1);
                 poly = Clip(poly, 1, static_cast<float>(j), 1);
                 poly = Clip(poly, 1, static_cast<float>(j + 1), -1);
-                if (poly.size() < 3) continue;
-                const int base = static_cast<int>(outV.size());
-                for (SDL_Vertex v : poly) {
+                for (SDL_Vertex& v : poly) {
                     v.tex_coord.x = std::clamp(v.tex_coord.x - static_cast<float>(i), 0.0f, 1.0f);
                     v.tex_coord.y = std::clamp(v.tex_coord.y - static_cast<float>(j), 0.0f, 1.0f);
-                    outV.push_back(v);
                 }
-                for (size_t k = 1; k + 1 < poly.size(); ++k) {
-                    outI.push_back(base);
-                    outI.push_back(base + static_cast<int>(k));
-                    outI.push_back(base + static_cast<int>(k) + 1);
-                }
+                AppendFan(poly, outV, outI);
             }
     }
     vertices.swap(outV);
