@@ -203,6 +203,7 @@ void Animator::Apply(AnimationTrack& tr, float t) {
         if (target == nullptr) return;  // a missing child is data the designer may fill later
         tr.target = target;
     }
+    if (tr.keys.empty()) return;
     // The key at or before t (the first key before the track starts).
     auto next = std::upper_bound(tr.keys.begin(), tr.keys.end(), t,
                                  [](float tt, const AnimationKey& k) { return tt < k.time; });
