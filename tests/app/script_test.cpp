@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/Options.h"
+#include "app/Script.h"
+
+namespace {
+
+TEST(ScriptTest, ParsesEveryCommand) {
+    const char* text =
+        "# a comment\n"
+        "frames 3\nseconds 0.5\n"
+        "down 0 1.5 -2\ndrag 0 screen 10 20\nup -1 1 2  # trailing comment\n"
+        "swipe 1 0 0 5 5 10\ntap 1 2\ntap screen 5 5\n"
+        "click Canvas/Play Button\nkey back\npause\nresume\nanswer Not now\n"
+        "scene GameScene\ndump out.json\nscreenshot shot.png\n\n";
+    std::string error;
+    auto cmds = app::ParseScript(text, error);
+    ASSERT_TRUE(cmds) << error;
+    ASSERT_EQ(cmds->size(), 16u);
+    using K = app::ScriptCommand::Kind;
+    EXPECT_EQ((*cmds)[2].kind, K::Down);
+    EXPECT_FLOAT_EQ((*cmds)[2].y, -2.0f);
+    EXPECT_TRUE((*cmds)[3].screen);
+    EXPECT_EQ((*cmds)[4].pointerId, -1);
+    EXPECT_EQ((*cmds)[8].text, "Canvas/Play Button");
+    EXPECT_EQ((*cmds)[12].text, "Not now");
+    EXPECT_EQ((*cmds)[15].line, 17);
+}
+
+TEST(ScriptTest, BadLinesStopWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"frames 1\njump 3\n", "line 2: unknown command 'jump'"},
+        {"frames -1\n", "line 1: malformed 'frames'"},
+        {"frames two\n", "line 1: malformed 'frames'"},
+        {"\n\ndown 0 1\n", "line 3: malformed 'down'"},
+        {"swipe 0 0 0 1 1 0\n", "line 1: malformed 'swipe'"},
+        {"key home\n", "line 1: malformed 'key'"},
+        {"click\n", "line 1: malformed 'click'"},
+        {"tap 1 2 3\n", "line 1: malformed 'tap'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(app::ParseScript(c.text, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(OptionsTest, ParsesFlagsAndRefusesBadValues) {
+    std::string error;
+    auto o = app::ParseOptions({"--headless", "--scene", "1", "--fixed-dt", "0.02", "--seed", "7",
+                                "--size", "800x600", "--config", "a.b=3", "--frames", "10"},
+                               error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->scene, "1");
+    EXPECT_FLOAT_EQ(*o->fixedDt, 0.02f);
+    EXPECT_EQ(*o->seed, 7);
+    EXPECT_EQ(o->width, 800);
+    EXPECT_EQ(o->config.front(), "a.b=3");
+    EXPECT_EQ(*o->frames, 10);
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--size", "big"}, {"--fixed-dt", "0"}, {"--seed"}, {"--what"}}) {
+        EXPECT_FALSE(app::ParseOptions(bad, error)) << bad.front();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// The binary itself: a malformed script line ends the run with a non-zero status.
+TEST(BinaryTest, MalformedScriptExitsNonZeroNamingTheLine) {
+    const std::string script = ::testing::TempDir() + "bad.script";
+    std::ofstream(script) << "frames 1\nfly away\n";
+    const std::string cmd = std::string(WOBBLEMART_BINARY) + " --headless --data " +
+                            WOBBLEMART_SOURCE_DIR "/data --user-dir " + ::testing::TempDir() +
+                            "user --script " + script + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p) != nullptr)
+        out += buf;
+    int status = pclose(p);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(out.find("line 2: unknown command 'fly'"), std::string::npos) << out;
+}
+
+}  // namespace
