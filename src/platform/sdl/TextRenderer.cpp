@@ -70,9 +70,20 @@ std::vector<Token> Tokenise(const std::vector<engine::TextRun>& runs) {
 TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         engine::Log::Error(std::string("Text: TTF_Init failed: ") + TTF_GetError());
+    engine::SetTextMeasurer(this);
+}
+
+engine::Vector2 TextRenderer::Measure(const std::vector<engine::TextRun>& runs, float fontSize,
+                                      float lineSpacing, float maxWidth) {
+    float height = 0.0f, width = 0.0f;
+    for (const Piece& p :
+         Layout(runs, fontSize, lineSpacing, engine::TextAlign::UpperLeft, maxWidth, 0.0f, height))
+        width = std::max(width, p.x + p.width);
+    return {width, height};
 }
 
 TextRenderer::~TextRenderer() {
+    if (engine::GetTextMeasurer() == this) engine::SetTextMeasurer(nullptr);
     for (auto& [k, g] : glyphs_)
         SDL_DestroyTexture(g.texture);
     for (auto& [k, f] : fonts_)

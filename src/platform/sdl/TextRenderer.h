@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "engine/ui/Text.h"
 
 namespace platform::sdl {
 
-class TextRenderer {
+/// Also the UI's text measurer while it lives, so labels know their real size.
+class TextRenderer : public engine::ITextMeasurer {
 public:
     explicit TextRenderer(SDL_Renderer* renderer);
-    ~TextRenderer();
+    ~TextRenderer() override;
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
@@ -42,6 +44,8 @@ public:
     void Draw(const engine::DrawCommand& cmd, SDL_FRect box, float scale);
 
     void EndFrame();
+    engine::Vector2 Measure(const std::vector<engine::TextRun>& runs, float fontSize,
+                            float lineSpacing, float maxWidth) override;
     /// False when no font could be found (text is then not drawn; logged once).
     bool HasFont();
 
