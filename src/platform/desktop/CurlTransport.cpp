@@ -12,7 +12,7 @@ using engine::WebResponse;
 using engine::WebResult;
 
 struct CurlTransport::Transfer {
-    engine::WebTransfer spec;
+    engine::WebTransfer request;
     std::shared_ptr<engine::WebTransferControl> control;
     Completion done;
     CURL* easy = nullptr;
@@ -30,7 +30,7 @@ constexpr long POLL_MILLISECONDS = 100;  // also how quickly a cancelled transfe
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (t->body.size() + n > t->spec.maxBytes) {
+    if (t->body.size() + n > t->request.maxBytes) {
         t->tooLarge = true;
         return 0;  // a short count makes curl abort the transfer
     }
@@ -43,8 +43,8 @@ int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     auto* t = static_cast<Transfer*>(user);
     t->control->expectedBytes = static_cast<uint64_t>(std::max<curl_off_t>(total, 0));
     t->control->receivedBytes = static_cast<uint64_t>(std::max<curl_off_t>(now, 0));
-    bool head = t->spec.method == engine::WebTransfer::Method::Head;
-    if (!head && total > 0 && static_cast<uint64_t>(total) > t->spec.maxBytes) {
+    bool head = t->request.method == engine::WebTransfer::Method::Head;
+    if (!head && total > 0 && static_cast<uint64_t>(total) > t->request.maxBytes) {
         t->tooLarge = true;
         return 1;
     }
@@ -70,7 +70,7 @@ bool Configure(Transfer& t, const CurlTransport::Options& options, const std::st
     auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK;
     };
-    set(CURLOPT_URL, t.spec.url.c_str());
+    set(CURLOPT_URL, t.request.url.c_str());
     set(CURLOPT_PRIVATE, static_cast<void*>(&t));
     set(CURLOPT_ERRORBUFFER, t.errorBuffer);
     set(CURLOPT_NOSIGNAL, 1L);
@@ -82,12 +82,12 @@ bool Configure(Transfer& t, const CurlTransport::Options& options, const std::st
     set(CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, static_cast<long>(t.spec.maxRedirects));
+    set(CURLOPT_MAXREDIRS, static_cast<long>(t.request.maxRedirects));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options.caBundle.empty()) set(CURLOPT_CAINFO, options.caBundle.c_str());
-    set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(t.spec.connectTimeoutSeconds));
-    set(CURLOPT_TIMEOUT_MS, Milliseconds(t.spec.timeoutSeconds));
+    set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(t.request.connectTimeoutSeconds));
+    set(CURLOPT_TIMEOUT_MS, Milliseconds(t.request.timeoutSeconds));
     set(CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded bytes
     set(CURLOPT_USERAGENT, options.userAgent.c_str());
     set(CURLOPT_NOPROXY, noProxy.c_str());
@@ -97,10 +97,10 @@ bool Configure(Transfer& t, const CurlTransport::Options& options, const std::st
     set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
     set(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
     // A HEAD answer's Content-Length describes a body that never comes: no cap for it.
-    if (t.spec.method == engine::WebTransfer::Method::Head)
+    if (t.request.method == engine::WebTransfer::Method::Head)
         set(CURLOPT_NOBODY, 1L);
     else
-        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.spec.maxBytes));
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBytes));
     return ok;
 }
 
@@ -186,7 +186,7 @@ CurlTransport::~CurlTransport() {
 void CurlTransport::Start(const engine::WebTransfer& transfer,
                           std::shared_ptr<engine::WebTransferControl> control, Completion done) {
     auto t = std::make_unique<Transfer>();
-    t->spec = transfer;
+    t->request = transfer;
     t->control = std::move(control);
     t->done = std::move(done);
     {
