@@ -1,0 +1,45 @@
+// The shipped supermarket room: one frame of play logic (rooms, objects, puppets, palette), and
+// one frame drawn by the software renderer that headless screenshots use.
+#include <benchmark/benchmark.h>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Scenes.h"
+#include "engine/ui/PointerDispatcher.h"
+#include "platform/headless/HeadlessBackend.h"
+
+namespace {
+
+void LoadRoom() {
+    engine::Engine::Reset();
+    engine::Scenes::Reset();
+    engine::Log::SetConsole(false);
+    engine::InstallPointerDispatcher();
+    engine::Scenes::LoadSceneNow("GameScene");
+}
+
+void BM_SupermarketFrame(benchmark::State& state) {
+    LoadRoom();
+    for (int i = 0; i < 60; ++i)
+        engine::Engine::Instance().Step(1.0f / 60.0f);  // settled
+    for (auto _ : state)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_SupermarketFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SupermarketFrameDrawn(benchmark::State& state) {
+    LoadRoom();
+    platform::headless::HeadlessBackend backend(1280, 720);
+    backend.SetRenderEveryFrame(true);
+    engine::Engine::Instance().SetBackend(&backend);
+    for (int i = 0; i < 60; ++i)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    for (auto _ : state)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    engine::Engine::Instance().SetBackend(nullptr);
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_SupermarketFrameDrawn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
