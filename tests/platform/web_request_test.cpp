@@ -172,6 +172,11 @@ protected:
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         listener_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop() that comes before the listener runs is lost and join() would wait for ever,
+        // so the fixture only goes on once the server is up (bounded: 10 s).
+        for (int i = 0; i < 10000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(server_.is_running());
         // The server stops by itself if a test never reaches TearDown.
         guard_ = std::thread([this] {
             std::unique_lock lock(guardMutex_);
