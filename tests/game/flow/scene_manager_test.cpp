@@ -5,14 +5,17 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "game/characters/CharacterFixture.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"
 #include "game/world/IEMainGround.h"
+#include "game/world/IEPalette.h"
 
 namespace {
 
 using Core::SceneManager;
 using Core::Enitites::IEMainGround;
+using Core::Enitites::IEPalette;
 using Core::Systems::InteractiveSystem;
 using engine::Node;
 
@@ -26,7 +29,8 @@ protected:
     }
     void TearDown() override { SceneManager::Reset(); }
 
-    void Build(int rooms, bool music) {
+    /// `withPalette`: the manager also carries a palette with one character.
+    void Build(int rooms, bool music, bool withPalette = false) {
         auto root = Node::CreateDetached("Manager");
         manager = root->AddComponent<SceneManager>();
         if (music) manager->backgroundMusic = engine::AudioClip::Load("Audio/background music");
@@ -47,6 +51,16 @@ protected:
             manager->iSystems.emplace_back(room);
             roomNodes.push_back(r);
         }
+        if (withPalette) {
+            Node* templates = Node::Create("Templates", root.get());
+            templates->SetActive(false);
+            Node* p = Node::Create("Palette", root.get());
+            p->AddComponent<engine::BoxCollider2D>();
+            palette = p->AddComponent<IEPalette>();
+            palette->showPositionCamera = -2.0f;
+            palette->characterTemplates.emplace_back(
+                testing_characters::AddCharacter(templates, "Blue", {0, 0, 0}));
+        }
         engine::Engine::Instance().AttachRoot(std::move(root), 1);
     }
     void Frames(int n) {
@@ -55,6 +69,7 @@ protected:
     }
 
     SceneManager* manager = nullptr;
+    IEPalette* palette = nullptr;
     std::vector<Node*> roomNodes;
 };
 
@@ -99,6 +114,24 @@ TEST_F(SceneManagerTest, OverlappingGatesOpenWhenTheFirstEnds) {
     EXPECT_FALSE(SceneManager::soundEnabled);
     Frames(10);  // the second gate ends: it opens the flag, whichever came last wins
     EXPECT_TRUE(SceneManager::soundEnabled);
+}
+
+TEST_F(SceneManagerTest, AnOpenPaletteIsClosedBeforeItMovesToTheNewRoom) {
+    Build(2, false, true);
+    Frames(1);
+    ASSERT_EQ(manager->palette.get(), palette);
+    EXPECT_EQ(palette->GetISystem(), manager->iSystems[0].get());
+    palette->TogglePalette(true);
+    Frames(60);
+    ASSERT_FLOAT_EQ(manager->iSystems[0]->CameraPosition().y, -2.0f);
+    SceneManager::SetScene(manager->iSystems[1].get());
+    EXPECT_FALSE(palette->isShowing);
+    EXPECT_FALSE(palette->TouchCollider()->enabled());
+    // The old room's camera is back at once; the strip hangs hidden below the new camera.
+    EXPECT_FLOAT_EQ(manager->iSystems[0]->CameraPosition().y, palette->origCamPos);
+    EXPECT_EQ(palette->GetISystem(), manager->iSystems[1].get());
+    EXPECT_EQ(palette->node()->parent(), manager->iSystems[1]->Camera()->node());
+    EXPECT_EQ(palette->node()->localPosition(), engine::Vector3(0, -10, 10));
 }
 
 TEST_F(SceneManagerTest, MusicLoopsOnItsOwnSource) {
