@@ -173,10 +173,10 @@ void IEntity::StopSound() {
 }
 
 engine::AudioSource* IEntity::EnsureAudioSource() {
-    if (!audioSource && node() != nullptr) {
-        audioSource = GetComponent<engine::AudioSource>();
-        if (!audioSource) audioSource = node()->AddComponent<engine::AudioSource>();
-    }
+    // A source of its own, even when the node already carries one (another entity's, say):
+    // a forced sound of one entity must not cut off another's.
+    if (!audioSource && node() != nullptr)
+        audioSource = node()->AddComponent<engine::AudioSource>();
     return audioSource.get();
 }
 

@@ -46,6 +46,27 @@ TEST_F(EntityTest, PlaySoundRespectsForceTheClipsEndAndTheGate) {
     engine::AudioClip::ClearCache();
 }
 
+TEST_F(EntityTest, EveryEntityPlaysThroughItsOwnSource) {
+    platform::headless::RecordingMixer mixer;
+    engine::SetAudioMixer(&mixer);
+    engine::AudioClip::ClearCache();
+    // A node that already carries a source, and a second entity on the same node.
+    Node* n = Node::Create("Speaker", roomNode);
+    n->AddComponent<engine::BoxCollider2D>();
+    auto* music = n->AddComponent<engine::AudioSource>();
+    auto* first = static_cast<TestObject*>(n->AddComponent(std::make_unique<TestObject>()));
+    auto* second = static_cast<TestObject*>(n->AddComponent(std::make_unique<TestObject>()));
+    music->clip = engine::AudioClip::Load("Audio/tap");
+    music->Play();
+    first->Sound(engine::AudioClip::Load("Audio/drop"), true);
+    second->Sound(engine::AudioClip::Load("Audio/ground_hit"), true);
+    ASSERT_EQ(mixer.voices().size(), 3u);
+    for (const auto& v : mixer.voices())
+        EXPECT_FALSE(v.stopped) << v.clip;  // nobody cut off another's sound
+    engine::SetAudioMixer(nullptr);
+    engine::AudioClip::ClearCache();
+}
+
 TEST_F(EntityTest, DetachWithoutRoomFindsTheRoomFirst) {
     auto* o = MakeObject("Apple", {0, 0, 10});
     auto* shelf = MakeReceiver("Shelf", {0, 0, 10}, {2, 2}, ID::GROUNDSURFACE);
