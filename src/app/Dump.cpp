@@ -3,14 +3,12 @@
 #include <fstream>
 
 #include "engine/Audio.h"
-#include "engine/BoxCollider2D.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scenes.h"
 #include "engine/Serialization.h"
-#include "engine/Sprite.h"
 #include "engine/Time.h"
 #include "game/plugin/Stub.h"
 
@@ -37,21 +35,6 @@ json ComponentJson(engine::Component& c) {
     j["type"] = type.empty() ? "(unregistered)" : type;
     j["fields"] = engine::FieldsToJson(c);
     json state = json::object();
-    if (auto* col = dynamic_cast<engine::BoxCollider2D*>(&c)) {
-        engine::Bounds b = col->bounds();
-        state["bounds"] = {{"min", Vec(b.min())}, {"max", Vec(b.max())}};
-        state["enabled"] = col->isActiveAndEnabled();
-    }
-    if (auto* src = dynamic_cast<engine::AudioSource*>(&c)) {
-        state["clip"] = src->clip ? src->clip->resourcePath : "";
-        state["playing"] = src->isPlaying();
-        state["volume"] = src->volume;
-    }
-    if (auto* sr = dynamic_cast<engine::SpriteRenderer*>(&c)) {
-        state["sprite"] = sr->sprite ? sr->sprite->resourcePath : "";
-        state["color"] = sr->color.ToHex();
-        state["sortingOrder"] = sr->sortingOrder;
-    }
     c.DumpState(state);
     j["state"] = state;
     return j;

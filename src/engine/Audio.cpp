@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/Audio.h"
 
 #include <algorithm>
@@ -31,8 +33,7 @@ AudioClip* AudioClip::Load(const std::string& resourcePath) {
         return it->second.get();
     auto clip = std::make_unique<AudioClip>();
     clip->resourcePath = resourcePath;
-    auto slash = resourcePath.find_last_of('/');
-    clip->name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
+    clip->name = Resources::BaseName(resourcePath);
     clip->filePath = ResolveAudioFile(resourcePath);
     if (clip->filePath.empty()) {
         Log::Error("AudioClip: sound '" + resourcePath + "' not found (looked for " +
@@ -164,6 +165,12 @@ void AudioSource::OnDisable() {
 }
 void AudioSource::OnDestroy() {
     Stop();
+}
+
+void AudioSource::DumpState(nlohmann::json& out) const {
+    out["clip"] = clip ? clip->resourcePath : "";
+    out["playing"] = isPlaying();
+    out["volume"] = volume;
 }
 
 }  // namespace engine

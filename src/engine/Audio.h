@@ -91,6 +91,7 @@ public:
     void SetVolume(float v);
 
     void VisitFields(FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;

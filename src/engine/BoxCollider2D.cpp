@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/BoxCollider2D.h"
 
 #include <cmath>
@@ -179,6 +181,13 @@ void BoxCollider2D::OnEnable() {
 
 void BoxCollider2D::OnDisable() {
     Physics2D::Remove(this);
+}
+
+void BoxCollider2D::DumpState(nlohmann::json& out) const {
+    const Bounds b = bounds();
+    const Vector3 lo = b.min(), hi = b.max();
+    out["bounds"] = {{"min", {lo.x, lo.y, lo.z}}, {"max", {hi.x, hi.y, hi.z}}};
+    out["enabled"] = isActiveAndEnabled();
 }
 
 }  // namespace engine

@@ -54,6 +54,7 @@ public:
     const WorldBox2D& syncedBox() const { return synced_; }
 
     void VisitFields(FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -72,6 +72,11 @@ std::optional<std::string> Resources::LoadText(const std::string& resourcePath) 
     return ReadFile(*file);
 }
 
+std::string Resources::BaseName(const std::string& resourcePath) {
+    auto slash = resourcePath.find_last_of('/');
+    return slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
+}
+
 Asset* Resources::Keep(const std::string& key, std::unique_ptr<Asset> asset) {
     Asset* raw = asset.get();
     State().cache[key] = std::move(asset);

@@ -24,6 +24,8 @@ public:
                                                   const std::vector<std::string>& extensions);
     /// A text resource ("localization" → localization.csv/.txt/.json); nullopt when missing.
     static std::optional<std::string> LoadText(const std::string& resourcePath);
+    /// The last part of a resource path ("Audio/drop" → "drop"): an asset's name.
+    static std::string BaseName(const std::string& resourcePath);
 
     /// Loads an asset type by resource path, cached (Sprite, AudioClip, Prefab, TextAsset).
     template <class T>

@@ -1,5 +1,7 @@
 #include "engine/Scenes.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
@@ -80,23 +82,35 @@ void Activate(const std::string& name, int index, std::vector<std::unique_ptr<No
     Log::Info("Scene loaded: " + name);
 }
 
+/// The scene file's JSON, or nullopt after one log line saying why it cannot be used.
+std::optional<json> ReadScene(const std::string& name, const std::string& file) {
+    auto text = ReadFile(file);
+    if (!text) {
+        Log::Error(file + ": scene '" + name + "' not found; staying in the current scene");
+        return std::nullopt;
+    }
+    json scene = json::parse(*text, nullptr, false);
+    if (scene.is_discarded()) {
+        Log::Error(file + ": malformed JSON; staying in the current scene");
+        return std::nullopt;
+    }
+    return scene;
+}
+
+void Fail(AsyncOperation& op) {
+    op.failed = true;
+    op.isDone = true;
+    op.progress = 1.0f;
+}
+
 bool LoadNow(const std::string& nameOrIndex) {
     std::string name;
     int index = -1;
     if (!Resolve(nameOrIndex, name, index)) return false;
     std::string file = SceneFile(name);
-    auto text = ReadFile(file);
-    if (!text) {
-        Log::Error(file + ": scene '" + name + "' not found; staying in the current scene");
-        return false;
-    }
-    json scene = json::parse(*text, nullptr, false);
-    if (scene.is_discarded()) {
-        Log::Error(file + ": malformed JSON; staying in the current scene");
-        return false;
-    }
-    auto nodes = BuildSceneFromJson(scene, file);
-    Activate(name, index, std::move(nodes));
+    auto scene = ReadScene(name, file);
+    if (!scene) return false;
+    Activate(name, index, BuildSceneFromJson(*scene, file));
     return true;
 }
 
@@ -112,17 +126,13 @@ void Step() {
         if (a.stage == 0) {
             // Reading and building take a frame of their own so a loading screen can show.
             std::string file = SceneFile(a.name);
-            auto text = ReadFile(file);
-            json scene = text ? json::parse(*text, nullptr, false) : json();
-            if (!text || scene.is_discarded()) {
-                Log::Error(file + ": scene cannot be loaded; staying in the current scene");
-                a.op->failed = true;
-                a.op->isDone = true;
-                a.op->progress = 1.0f;
+            auto scene = ReadScene(a.name, file);
+            if (!scene) {
+                Fail(*a.op);
                 s.async.erase(s.async.begin() + static_cast<long>(i));
                 continue;
             }
-            a.nodes = BuildSceneFromJson(scene, file);
+            a.nodes = BuildSceneFromJson(*scene, file);
             a.op->progress = 0.9f;
             a.stage = 1;
         } else if (a.op->allowSceneActivation) {
@@ -208,9 +218,7 @@ std::shared_ptr<AsyncOperation> Scenes::LoadSceneAsync(const std::string& nameOr
     std::string name;
     int index = -1;
     if (!Resolve(nameOrIndex, name, index)) {
-        op->failed = true;
-        op->isDone = true;
-        op->progress = 1.0f;
+        Fail(*op);
         return op;
     }
     State().async.push_back({op, name, index, {}, 0});

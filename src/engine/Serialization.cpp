@@ -582,7 +582,7 @@ Prefab* Prefab::Load(const std::string& resourcePath) {
         return nullptr;
     }
     auto p = std::make_unique<Prefab>();
-    p->name = resourcePath.substr(resourcePath.find_last_of('/') + 1);
+    p->name = Resources::BaseName(resourcePath);
     p->resourcePath = resourcePath;
     p->file = *file;
     p->data = std::move(data);
@@ -627,20 +627,6 @@ std::vector<std::unique_ptr<Node>> BuildSceneFromJson(const json& scene, const s
     for (const auto& p : ctx.pending)
         ResolveRef(ctx, p);
     return out;
-}
-
-std::vector<std::unique_ptr<Node>> BuildSceneFromFile(const std::string& path) {
-    auto text = ReadFile(path);
-    if (!text) {
-        Log::Error(path + ": scene file cannot be read");
-        return {};
-    }
-    json scene = json::parse(*text, nullptr, false);
-    if (scene.is_discarded()) {
-        Log::Error(path + ": malformed JSON");
-        return {};
-    }
-    return BuildSceneFromJson(scene, path);
 }
 
 Node* Instantiate(const Prefab* prefab, Node* parent) {

@@ -40,7 +40,6 @@ public:
 /// nodes or fields are logged and skipped.
 std::vector<std::unique_ptr<Node>> BuildSceneFromJson(const nlohmann::json& scene,
                                                       const std::string& file);
-std::vector<std::unique_ptr<Node>> BuildSceneFromFile(const std::string& path);
 
 /// A prefab's tree, detached.
 std::unique_ptr<Node> BuildPrefab(const Prefab& prefab);

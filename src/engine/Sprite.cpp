@@ -28,11 +28,6 @@ SpriteCache& Cache() {
     return cache;
 }
 
-std::string BaseName(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool ReadVector2(const nlohmann::json& j, Vector2& out) {
     if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
         out = {j[0].get<float>(), j[1].get<float>()};
@@ -148,7 +143,7 @@ Sprite* Sprite::Load(const std::string& resourcePath) {
 
     auto sprite = std::make_unique<Sprite>();
     sprite->resourcePath = resourcePath;
-    sprite->name = BaseName(resourcePath);
+    sprite->name = Resources::BaseName(resourcePath);
     sprite->image = resourcePath;
     int w = 0, h = 0;
     IImageInfo* info = GetImageInfo();
@@ -178,7 +173,7 @@ Sprite* Sprite::Load(const std::string& resourcePath) {
 Sprite* Sprite::Create(const std::string& image, Rect rect, Vector2 pivot, float pixelsPerUnit) {
     auto sprite = std::make_unique<Sprite>();
     sprite->image = image;
-    sprite->name = BaseName(image);
+    sprite->name = Resources::BaseName(image);
     sprite->rect = rect;
     sprite->pivot = pivot;
     sprite->pixelsPerUnit = pixelsPerUnit > 0.0f ? pixelsPerUnit : 100.0f;
@@ -294,6 +289,12 @@ void SpriteRenderer::VisitFields(FieldVisitor& v) {
 void SortingGroup::VisitFields(FieldVisitor& v) {
     Component::VisitFields(v);
     v.Field("sortingOrder", sortingOrder);
+}
+
+void SpriteRenderer::DumpState(nlohmann::json& out) const {
+    out["sprite"] = sprite ? sprite->resourcePath : "";
+    out["color"] = color.ToHex();
+    out["sortingOrder"] = sortingOrder;
 }
 
 }  // namespace engine

@@ -63,6 +63,7 @@ public:
 
     void CollectDraw(const Camera& camera, long hierarchyOrder, DrawList& out) override;
     void VisitFields(FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
 
     /// The sorting order of the nearest enabled SortingGroup on this node or above, else 0.
     static int SortingGroupOrderOf(const Node* node);
