@@ -174,15 +174,20 @@ void Node::MarkTransformChanged() {
     ++transformEpoch_;
 }
 
+// Writing the same value again (parallax, camera apply, following a resting finger) is no
+// change: it must not invalidate every cached world transform and collider box.
 void Node::SetLocalPosition(Vector3 p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     MarkTransformChanged();
 }
 void Node::SetLocalRotation(float degrees) {
+    if (degrees == localRotation_) return;
     localRotation_ = degrees;
     MarkTransformChanged();
 }
 void Node::SetLocalScale(Vector3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     MarkTransformChanged();
 }
