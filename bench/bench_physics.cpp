@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Physics2D.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
 
 using namespace engine;
 

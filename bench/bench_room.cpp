@@ -2,10 +2,10 @@
 // one frame drawn by the software renderer that headless screenshots use.
 #include <benchmark/benchmark.h>
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Scenes.h"
-#include "engine/ui/PointerDispatcher.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/PointerDispatcher.h"
+#include "engine/scene/Scenes.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Serialization.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/scene/Serialization.h"
 
 using namespace engine;
 using nlohmann::json;

@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "app/Runner.h"
-#include "engine/Application.h"
-#include "engine/Config.h"
-#include "engine/Log.h"
-#include "engine/Reachability.h"
-#include "engine/Time.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/services/Application.h"
+#include "engine/services/Config.h"
+#include "engine/web/Reachability.h"
+#include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"

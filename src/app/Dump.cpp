@@ -2,14 +2,14 @@
 
 #include <fstream>
 
-#include "engine/Audio.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Scenes.h"
-#include "engine/Serialization.h"
-#include "engine/Time.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scenes.h"
+#include "engine/scene/Serialization.h"
+#include "engine/services/PlayerPrefs.h"
 #include "game/plugin/Stub.h"
 
 namespace app {

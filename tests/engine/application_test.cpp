@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/services/Application.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

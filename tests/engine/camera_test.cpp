@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Screen.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
 
 using namespace engine;
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/DrawList.h"
-#include "engine/Mesh.h"
-#include "engine/Node.h"
-#include "engine/Screen.h"
-#include "engine/Sprite.h"
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Sprite.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 using namespace engine;
 
@@ -9,11 +9,9 @@ TEST(MathTest, AnglesWrapAndBlendAlongTheShortestArc) {
         float from, to, t, blended, delta;
     };
     const Case cases[] = {
-        {350, 10, 0.5f, 360, 20},   // across 0 the short way, not back through 180
-        {10, 350, 0.5f, 0, -20},
-        {90, 270, 0.5f, 180, 180},  // opposite: either way is as short
-        {0, 45, 1.0f, 45, 45},
-        {0, 45, 2.0f, 45, 45},      // the blend fraction is clamped
+        {350, 10, 0.5f, 360, 20},  // across 0 the short way, not back through 180
+        {10, 350, 0.5f, 0, -20},  {90, 270, 0.5f, 180, 180},  // opposite: either way is as short
+        {0, 45, 1.0f, 45, 45},    {0, 45, 2.0f, 45, 45},      // the blend fraction is clamped
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(Mathf::LerpAngle(c.from, c.to, c.t), c.blended, 1e-4) << c.from << "→" << c.to;

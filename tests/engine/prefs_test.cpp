@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Log.h"
+#include "engine/services/Application.h"
+#include "engine/services/PlayerPrefs.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/Random.h"
+#include "engine/services/Random.h"
 
 using namespace engine;
 

@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Camera.h"
-#include "engine/DrawList.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Resources.h"
-#include "engine/Screen.h"
-#include "engine/Sprite.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Resources.h"
 
 using namespace engine;
 

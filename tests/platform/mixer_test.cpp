@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Audio.h"
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Resources.h"
 #include "platform/headless/AudioLength.h"
 #include "platform/headless/HeadlessBackend.h"
 

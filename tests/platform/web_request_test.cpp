@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
-#include "engine/Reachability.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/web/Reachability.h"
+#include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
 
 using namespace engine;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/Engine.h"
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Scenes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/Scenes.h"
+#include "engine/services/Application.h"
 
 namespace {
 // Every test starts from an empty world with a quiet console.

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Camera.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/ui/PointerEventData.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/input/PointerEventData.h"
+#include "engine/render/Camera.h"
 
 namespace app {
 

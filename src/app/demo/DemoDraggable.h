@@ -2,9 +2,9 @@
 // and settles back to its depth when let go.
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/ui/PointerHandlers.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/input/PointerHandlers.h"
 
 namespace app {
 

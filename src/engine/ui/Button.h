@@ -2,7 +2,7 @@
 // it (and did not turn into a drag); the target graphic is tinted while the button is held.
 #pragma once
 
-#include "engine/ui/PointerHandlers.h"
+#include "engine/input/PointerHandlers.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"
 

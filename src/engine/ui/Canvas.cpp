@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/Camera.h"
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/PointerDispatcher.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/PointerDispatcher.h"
 
 namespace engine {
 
@@ -148,6 +148,42 @@ void Canvas::Emit(DrawList& out, const Camera* camera, long hierarchyOrder) cons
     });
 }
 
+namespace {
+
+bool RaycastableInCanvas(const Graphic* g) {
+    return g->raycastTarget && g->isActiveAndEnabled() && !g->IsDestroyPending() &&
+           CanvasGroup::BlocksRaycasts(g->node());
+}
+
+void CollectGraphics(Node* n, std::vector<Graphic*>& out) {
+    if (!n->activeInHierarchy() || n->IsDestroyPending()) return;
+    for (Graphic* g : n->GetComponents<Graphic>())
+        if (RaycastableInCanvas(g)) out.push_back(g);
+    for (size_t i = 0; i < n->childCount(); ++i)
+        CollectGraphics(n->GetChild(i), out);
+}
+
+}  // namespace
+
+Graphic* Canvas::RaycastUI(Vector2 p) {
+    UpdateLayouts();  // hit what is about to be drawn
+    std::vector<Entry> roots = RootCanvases();
+    // Front to back: overlays before world canvases, higher sortingOrder first, later first.
+    std::reverse(roots.begin(), roots.end());
+    std::stable_sort(roots.begin(), roots.end(), [](const Entry& a, const Entry& b) {
+        if (a.canvas->isOverlay() != b.canvas->isOverlay()) return a.canvas->isOverlay();
+        return a.canvas->sortingOrder > b.canvas->sortingOrder;
+    });
+    std::vector<Graphic*> graphics;
+    for (const Entry& e : roots) {
+        graphics.clear();
+        CollectGraphics(e.canvas->node(), graphics);
+        for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
+            if ((*it)->HitTest(p)) return *it;
+    }
+    return nullptr;
+}
+
 void Canvas::VisitFields(FieldVisitor& v) {
     Component::VisitFields(v);
     v.Field("renderMode", renderMode);
@@ -169,6 +205,10 @@ void Canvas::OnEnable() {
         Engine::Instance().AddLateUpdateHook([] { Canvas::UpdateLayouts(); });
     }
     if (Engine::Instance().pointerDispatcher() == nullptr) InstallPointerDispatcher();
+    PointerDispatcher::SetUIRaycast([](Vector2 p) -> Node* {
+        Graphic* g = RaycastUI(p);
+        return g != nullptr ? g->node() : nullptr;
+    });
 }
 
 void Canvas::OnDisable() {

@@ -5,11 +5,13 @@
 
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/DrawList.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
+
+class Graphic;
 
 class Camera;
 
@@ -53,6 +55,10 @@ public:
     static std::vector<Entry> RootCanvases();
     /// Lays out every active layout group below the canvases, parents before children.
     static void UpdateLayouts();
+    /// Topmost raycast-target graphic under the screen point, or null: overlay canvases by
+    /// sortingOrder (highest first; later canvases above earlier ones), then world canvases;
+    /// within a canvas later graphics (later siblings, children) above earlier ones.
+    static Graphic* RaycastUI(Vector2 screenPoint);
 
     /// The first root canvas of the walk emits all UI for the pass, so that overlays can be
     /// ordered by sortingOrder across canvases; the others emit nothing.

@@ -2,7 +2,7 @@
 // make the sub-tree ignore pointers or refuse interaction.
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #include "engine/ui/Image.h"
 
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Sprite.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 // A picture (or a solid colour when it has no sprite) filling its RectTransform.
 #pragma once
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

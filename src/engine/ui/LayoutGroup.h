@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/DrawList.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/RawImage.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Camera.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Screen.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

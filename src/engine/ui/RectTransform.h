@@ -3,8 +3,8 @@
 // position is not used); the node's local scale and rotation apply about the pivot.
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 

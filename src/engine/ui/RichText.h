@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/DrawList.h"
-#include "engine/Math.h"
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
 

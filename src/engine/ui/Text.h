@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/ui/Toggle.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ToggleGroup.h"
 

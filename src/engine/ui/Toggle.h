@@ -2,8 +2,8 @@
 // allows switching off); its optional graphic shows only while it is on.
 #pragma once
 
-#include "engine/Object.h"
-#include "engine/ui/PointerHandlers.h"
+#include "engine/core/Object.h"
+#include "engine/input/PointerHandlers.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/Toggle.h"
 
 namespace engine {

@@ -3,10 +3,10 @@
 #include <map>
 #include <utility>
 
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Node.h"
-#include "engine/Object.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/UIActions.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "game/core/IObject.h"
 #include "game/core/state/StateManager.h"
 #include "game/core/state/StateManagerDelegate.h"

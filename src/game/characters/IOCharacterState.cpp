@@ -1,5 +1,5 @@
 #include "game/characters/IOCharacterState.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::Character::IOCharacterState, "IOCharacterState")

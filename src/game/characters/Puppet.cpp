@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Node.h"
-#include "engine/Random.h"
-#include "engine/Reflection.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/services/Random.h"
 #include "game/library/TransformExtension.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::Character::Puppet, "Puppet")

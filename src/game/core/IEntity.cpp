@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Physics2D.h"
-#include "engine/Reflection.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/physics/Physics2D.h"
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/core/Layer.h"

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "engine/Audio.h"
-#include "engine/BoxCollider2D.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "game/core/IFilter.h"
 
 namespace Core::Systems {

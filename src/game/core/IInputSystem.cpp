@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Node.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "game/core/IOScrollingObject.h"
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"

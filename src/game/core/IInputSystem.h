@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Physics2D.h"
-#include "engine/ui/PointerEventData.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/input/PointerEventData.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
 
 namespace Core::Enitites {
 class IObject;

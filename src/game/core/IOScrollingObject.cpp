@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "game/core/IInputSystem.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/world/IEPalette.h"

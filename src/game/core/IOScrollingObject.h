@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "engine/Math.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "game/core/IObject.h"
 
 namespace Core::Enitites {

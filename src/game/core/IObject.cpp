@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Physics2D.h"
-#include "engine/Reflection.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Physics2D.h"
 #include "game/core/ID.h"
 #include "game/core/IInputSystem.h"
 #include "game/core/InteractiveSystem.h"

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/BoxCollider2D.h"
-#include "engine/Math.h"
-#include "engine/Routine.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "game/core/IEntity.h"
 #include "game/library/LerpFunction.h"
 

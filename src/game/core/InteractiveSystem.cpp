@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Screen.h"
-#include "engine/Sprite.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Screen.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Sprite.h"
 #include "game/core/IEntity.h"
 #include "game/core/IInputSystem.h"
 #include "game/core/IOScrollingObject.h"

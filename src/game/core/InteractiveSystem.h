@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/ui/PointerHandlers.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/input/PointerHandlers.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Camera.h"
 
 namespace Core::Enitites {
 class IEntity;

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Scenes.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scenes.h"
 #include "engine/ui/UIActions.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/world/IEPalette.h"

@@ -1,8 +1,8 @@
 #include "game/flow/StartScreen.h"
 
-#include "engine/Application.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/services/Application.h"
 #include "engine/ui/UIActions.h"
 
 namespace Core {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Scenes.h"
+#include "engine/core/Component.h"
+#include "engine/scene/Scenes.h"
 
 namespace Core {
 

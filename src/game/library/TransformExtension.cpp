@@ -1,6 +1,6 @@
 #include "game/library/TransformExtension.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 
 namespace Library::Extensions {
 

@@ -1,7 +1,7 @@
 // Small vector utilities; each returns a new vector and leaves its input unchanged.
 #pragma once
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "game/library/EasingFunction.h"
 
 namespace Library::Extensions {

@@ -1,6 +1,6 @@
 #include "game/plugin/Stub.h"
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 
 namespace OrvPlugin {
 

@@ -1,6 +1,6 @@
 #include "game/world/ChairLine.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::ChairLine, "ChairLine")
 

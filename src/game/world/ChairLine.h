@@ -2,7 +2,7 @@
 // size of its body. A plain scene component, not an entity.
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace Core::Enitites {
 

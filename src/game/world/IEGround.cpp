@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
 #include "game/core/ID.h"
 #include "game/core/IObject.h"
 #include "game/library/LerpFunction.h"

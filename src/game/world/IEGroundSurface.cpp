@@ -1,8 +1,8 @@
 #include "game/world/IEGroundSurface.h"
 
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
 #include "game/core/ID.h"
 #include "game/core/IObject.h"
 #include "game/library/LerpFunction.h"

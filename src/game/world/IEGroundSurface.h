@@ -2,7 +2,7 @@
 // object becomes the surface's child and comes to rest on its top edge.
 #pragma once
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "game/core/IEntity.h"
 
 namespace Core::Enitites {

@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Camera.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Serialization.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Serialization.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIActions.h"
 #include "game/core/ID.h"

@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "game/core/IObject.h"
 #include "game/library/LerpFunction.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "game/core/ID.h"
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"

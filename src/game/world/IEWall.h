@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/Physics2D.h"
+#include "engine/physics/Physics2D.h"
 #include "game/core/IEntity.h"
 
 namespace Core::Enitites {

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Audio.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 #include "game/core/ID.h"
 #include "game/world/ChairLine.h"
 

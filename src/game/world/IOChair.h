@@ -2,7 +2,7 @@
 // put on it sits down by itself.
 #pragma once
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "game/core/IObject.h"
 
 namespace Core::Enitites {

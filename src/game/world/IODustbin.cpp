@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 #include "game/core/ID.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::IODustbin, "IODustbin")

@@ -1,9 +1,9 @@
 // A fixed dustbin: swallows goods while its lid is off; its lid closes it.
 #pragma once
 
-#include "engine/Audio.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "game/world/IOSimple.h"
 
 namespace Core::Enitites {

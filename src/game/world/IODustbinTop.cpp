@@ -1,6 +1,6 @@
 #include "game/world/IODustbinTop.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 #include "game/core/ID.h"
 #include "game/world/IODustbin.h"
 

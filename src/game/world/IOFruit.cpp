@@ -1,6 +1,6 @@
 #include "game/world/IOFruit.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 #include "game/core/ID.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::IOFruit, "IOFruit")

@@ -1,6 +1,6 @@
 #include "game/world/IOSimple.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 #include "game/core/ID.h"
 #include "game/world/HandHoverHook.h"
 

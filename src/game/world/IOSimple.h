@@ -3,9 +3,9 @@
 // supermarket goods, the dustbin and the dustbin's lid.
 #pragma once
 
-#include "engine/Math.h"
-#include "engine/Node.h"
-#include "engine/Routine.h"
+#include "engine/core/Math.h"
+#include "engine/core/Node.h"
+#include "engine/core/Routine.h"
 #include "game/core/IObject.h"
 
 namespace Core::Enitites {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 #include "game/core/ID.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::IOSmallTable, "IOSmallTable")

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "game/world/IOChair.h"
 
 namespace Core::Enitites {

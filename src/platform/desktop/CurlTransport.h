@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/WebRequest.h"
+#include "engine/web/WebRequest.h"
 
 namespace platform::desktop {
 

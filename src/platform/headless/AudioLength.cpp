@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/Resources.h"
+#include "engine/scene/Resources.h"
 
 namespace platform::headless {
 

@@ -2,9 +2,9 @@
 
 #include <SDL_image.h>
 
-#include "engine/Audio.h"
-#include "engine/Log.h"
-#include "engine/Screen.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "platform/sdl/Renderer.h"
 
 namespace platform::headless {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "platform/headless/RecordingMixer.h"
 
 namespace platform::sdl {

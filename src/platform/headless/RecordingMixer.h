@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 namespace platform::headless {
 

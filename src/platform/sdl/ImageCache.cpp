@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/DataRoot.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
+#include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/DataRoot.h"
+#include "engine/scene/Resources.h"
 
 namespace platform::sdl {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/DrawList.h"
+#include "engine/render/DrawList.h"
 
 namespace platform::sdl {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Camera.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 
 namespace platform::sdl {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/render/DrawList.h"
 #include "platform/sdl/ImageCache.h"
 #include "platform/sdl/TextRenderer.h"
 

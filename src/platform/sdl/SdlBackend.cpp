@@ -4,9 +4,9 @@
 
 #include <charconv>
 
-#include "engine/Log.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "platform/headless/RecordingMixer.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlMixer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 namespace platform::sdl {
 

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/Text.h"
 
 namespace platform::sdl {

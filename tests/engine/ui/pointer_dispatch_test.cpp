@@ -1,4 +1,4 @@
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "ui_fixture.h"
 

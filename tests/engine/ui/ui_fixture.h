@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Camera.h"
-#include "engine/Node.h"
-#include "engine/Screen.h"
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
+#include "engine/input/PointerDispatcher.h"
+#include "engine/input/PointerHandlers.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/PointerDispatcher.h"
-#include "engine/ui/PointerHandlers.h"
 #include "engine/ui/RectTransform.h"
 
 namespace uitest {

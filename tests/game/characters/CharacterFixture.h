@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Node.h"
+#include "engine/core/Node.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "game/characters/IOCharacter.h"
 #include "game/characters/Puppet.h"
 #include "game/core/state/StateManager.h"

@@ -3,7 +3,7 @@
 #include "game/characters/CharacterFixture.h"
 #include "game/support/RoomFixture.h"
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "game/world/IOChair.h"
 
 using namespace testing_room;

@@ -1,7 +1,7 @@
 // Glides, drops and falls of objects.
 #include "game/support/RoomFixture.h"
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 #include "game/library/LerpFunction.h"
 
 using namespace testing_room;

@@ -1,7 +1,7 @@
 // Selection, drag follow, hover and the release protocol of draggable objects.
 #include "game/support/RoomFixture.h"
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 using namespace testing_room;
 

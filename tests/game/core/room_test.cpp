@@ -1,8 +1,8 @@
 // The entity base, the room's registries and frame loop, and the input system.
 #include "game/support/RoomFixture.h"
 
-#include "engine/Audio.h"
-#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "platform/headless/RecordingMixer.h"
 
 using namespace testing_room;

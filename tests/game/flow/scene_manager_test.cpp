@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/Audio.h"
-#include "engine/BoxCollider2D.h"
-#include "engine/Camera.h"
-#include "engine/Engine.h"
-#include "engine/Node.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Camera.h"
 #include "game/characters/CharacterFixture.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"

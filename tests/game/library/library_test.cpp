@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "game/library/DictionaryExtension.h"
 #include "game/library/EasingFunction.h"
 #include "game/library/LerpFunction.h"

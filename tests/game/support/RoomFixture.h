@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/BoxCollider2D.h"
-#include "engine/Camera.h"
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Time.h"
-#include "engine/ui/PointerEventData.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/input/PointerEventData.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Camera.h"
 #include "game/core/ID.h"
 #include "game/core/IInputSystem.h"
 #include "game/core/IOScrollingObject.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 #include "game/support/RoomFixture.h"
 
 namespace testing_world {

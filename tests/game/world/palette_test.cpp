@@ -3,7 +3,7 @@
 #include "game/characters/CharacterFixture.h"
 #include "game/support/RoomFixture.h"
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 #include "game/world/IEPalette.h"
 
 using namespace testing_room;

@@ -1,5 +1,5 @@
 #include "game/core/state/IState.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(Core::StateManagement::IState, "IState")

@@ -1,7 +1,7 @@
 // A stored state of a state manager's target, kept on an inactive holder node.
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace Core::StateManagement {
 

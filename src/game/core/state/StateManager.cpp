@@ -1,8 +1,8 @@
 #include "game/core/state/StateManager.h"
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(Core::StateManagement::StateManager, "StateManager")
 

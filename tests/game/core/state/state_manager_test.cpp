@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 #include "game/core/state/StateManager.h"
 
 using namespace Core::StateManagement;

@@ -1,0 +1,178 @@
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/scene/DataRoot.h"
+
+namespace engine {
+
+namespace {
+struct AudioState {
+    std::map<std::string, std::unique_ptr<AudioClip>> clips;
+    std::vector<SoundLogEntry> log;
+    IAudioMixer* mixer = nullptr;
+    NullMixer nullMixer;
+};
+AudioState& State() {
+    static AudioState s;
+    return s;
+}
+}  // namespace
+
+AudioClip* AudioClip::Load(const std::string& resourcePath) {
+    if (resourcePath.empty()) return nullptr;
+    auto& clips = State().clips;
+    if (auto it = clips.find(resourcePath); it != clips.end() && it->second)
+        return it->second.get();
+    auto clip = std::make_unique<AudioClip>();
+    clip->resourcePath = resourcePath;
+    clip->name = Resources::BaseName(resourcePath);
+    clip->filePath = ResolveAudioFile(resourcePath);
+    if (clip->filePath.empty()) {
+        Log::Error("AudioClip: sound '" + resourcePath + "' not found (looked for " +
+                   Resources::ResourcesRoot() + "/" + resourcePath + ".ogg/.wav); playing silence");
+        clip->silent = true;
+    } else if (!GetAudioMixer()->Prepare(*clip)) {
+        Log::Error("AudioClip: cannot decode '" + clip->filePath + "'; playing silence");
+        clip->silent = true;
+    }
+    if (clip->silent) clip->length = kFallbackLength;
+    AudioClip* raw = clip.get();
+    clips[resourcePath] = std::move(clip);
+    return raw;
+}
+
+void AudioClip::ClearCache() {
+    State().clips.clear();
+}
+
+template <>
+AudioClip* LoadAssetForField<AudioClip>(const std::string& path) {
+    return AudioClip::Load(path);
+}
+
+void SetAudioMixer(IAudioMixer* mixer) {
+    State().mixer = mixer;
+}
+IAudioMixer* GetAudioMixer() {
+    AudioState& s = State();
+    return s.mixer != nullptr ? s.mixer : &s.nullMixer;
+}
+
+const std::vector<SoundLogEntry>& SoundLog() {
+    return State().log;
+}
+void ClearSoundLog() {
+    State().log.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void AudioSource::Record(const AudioClip& c) {
+    State().log.push_back(
+        {Time::frameCount, node() != nullptr ? node()->Path() : std::string{}, c.resourcePath});
+}
+
+void AudioSource::Play() {
+    AudioClip* c = clip.get();
+    IAudioMixer* mixer = GetAudioMixer();
+    if (mainVoice_ != 0) mixer->Stop(mainVoice_);
+    mainVoice_ = 0;
+    if (c == nullptr) return;
+    mainVoice_ = mixer->Play(*c, EffectiveVolume(), loop, GetInstanceID());
+    appliedVolume_ = EffectiveVolume();
+    appliedLoop_ = loop;
+    Record(*c);
+}
+
+void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
+    if (oneShot == nullptr) {
+        Log::Error("AudioSource on '" + (node() != nullptr ? node()->Path() : std::string("?")) +
+                   "': PlayOneShot without a clip");
+        return;
+    }
+    IAudioMixer* mixer = GetAudioMixer();
+    // Forget finished one-shots so the list stays short.
+    std::erase_if(oneShots_, [&](const OneShot& o) { return !mixer->IsPlaying(o.voice); });
+    int voice = mixer->Play(*oneShot, EffectiveVolume() * volumeScale, false, GetInstanceID());
+    if (voice != 0) oneShots_.push_back({voice, volumeScale});
+    Record(*oneShot);
+}
+
+void AudioSource::Stop() {
+    IAudioMixer* mixer = GetAudioMixer();
+    if (mainVoice_ != 0) mixer->Stop(mainVoice_);
+    mainVoice_ = 0;
+    for (const OneShot& o : oneShots_)
+        mixer->Stop(o.voice);
+    oneShots_.clear();
+}
+
+bool AudioSource::isPlaying() const {
+    const IAudioMixer* mixer = GetAudioMixer();
+    if (mainVoice_ != 0 && mixer->IsPlaying(mainVoice_)) return true;
+    return std::any_of(oneShots_.begin(), oneShots_.end(),
+                       [&](const OneShot& o) { return mixer->IsPlaying(o.voice); });
+}
+
+void AudioSource::SetVolume(float v) {
+    volume = v;
+    ApplySettings();
+}
+
+void AudioSource::ApplySettings() {
+    IAudioMixer* mixer = GetAudioMixer();
+    const float vol = EffectiveVolume();
+    if (vol != appliedVolume_) {
+        if (mainVoice_ != 0) mixer->SetVolume(mainVoice_, vol);
+        for (const OneShot& o : oneShots_)
+            mixer->SetVolume(o.voice, vol * o.scale);
+        appliedVolume_ = vol;
+    }
+    if (loop != appliedLoop_) {
+        if (mainVoice_ != 0) mixer->SetLoop(mainVoice_, loop);
+        appliedLoop_ = loop;
+    }
+}
+
+// Game code writes `volume`, `mute` and `loop` directly; the voices follow once per frame.
+void AudioSource::Update() {
+    ApplySettings();
+}
+
+void AudioSource::VisitFields(FieldVisitor& v) {
+    Component::VisitFields(v);
+    Visit(v, "clip", clip);
+    v.Field("loop", loop);
+    v.Field("volume", volume);
+    v.Field("playOnAwake", playOnAwake);
+    v.Field("mute", mute);
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+}
+void AudioSource::OnDestroy() {
+    Stop();
+}
+
+void AudioSource::DumpState(nlohmann::json& out) const {
+    out["clip"] = clip ? clip->resourcePath : "";
+    out["playing"] = isPlaying();
+    out["volume"] = volume;
+}
+
+}  // namespace engine
+
+ENGINE_REGISTER_COMPONENT(engine::AudioSource, "AudioSource")

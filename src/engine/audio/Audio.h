@@ -1,0 +1,115 @@
+// Sound: clips loaded by resource path ("Audio/drop" → data/Resources/Audio/drop.ogg) and the
+// per-node source that plays them through the backend's mixer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+class AudioClip : public Asset {
+public:
+    /// Absolute file the clip was loaded from.
+    std::string filePath;
+    /// Seconds; known to the mixer that decoded it (exact in headless runs).
+    double length = 0.0;
+    /// True when the file is missing or unreadable: it "plays" silence for `length` seconds.
+    bool silent = false;
+
+    /// Cached by path. A missing or broken file logs one error and gives a silent clip of
+    /// kFallbackLength seconds (never null for a non-empty path).
+    static AudioClip* Load(const std::string& resourcePath);
+    /// Drops every cached clip (their Refs go dead); for tests and data reloads.
+    static void ClearCache();
+    static constexpr double kFallbackLength = 0.5;
+};
+
+template <>
+AudioClip* LoadAssetForField<AudioClip>(const std::string& path);
+
+/// What a backend's mixer implements. Voices are identified by positive ids; 0 is "no voice".
+class IAudioMixer {
+public:
+    virtual ~IAudioMixer() = default;
+    /// Decodes (or measures) a clip file and sets its length; false when unreadable.
+    virtual bool Prepare(AudioClip& clip) = 0;
+    virtual int Play(const AudioClip& clip, float volume, bool loop, int sourceId) = 0;
+    virtual void Stop(int voice) = 0;
+    virtual bool IsPlaying(int voice) const = 0;
+    virtual void SetVolume(int voice, float volume) = 0;
+    virtual void SetLoop(int voice, bool loop) { (void)voice, (void)loop; }
+    virtual void PauseAll(bool paused) { (void)paused; }
+};
+
+/// The mixer when no backend installed one: accepts everything, never sounds, so nothing
+/// is ever playing. Clip lengths stay 0.
+class NullMixer final : public IAudioMixer {
+public:
+    bool Prepare(AudioClip&) override { return true; }
+    int Play(const AudioClip&, float, bool, int) override { return 0; }
+    void Stop(int) override {}
+    bool IsPlaying(int) const override { return false; }
+    void SetVolume(int, float) override {}
+};
+
+/// Installs a backend's mixer; null restores the NullMixer.
+void SetAudioMixer(IAudioMixer* mixer);
+/// Never null.
+IAudioMixer* GetAudioMixer();
+
+/// Every sound started in the run (frame, node path, clip), for the automation dump.
+struct SoundLogEntry {
+    long frame = 0;
+    std::string node;
+    std::string clip;
+};
+const std::vector<SoundLogEntry>& SoundLog();
+void ClearSoundLog();
+
+class AudioSource : public Component {
+public:
+    Ref<AudioClip> clip;
+    bool loop = false;
+    float volume = 1.0f;
+    /// Plays `clip` each time the source becomes enabled.
+    bool playOnAwake = false;
+    /// Keeps playing (and counting as playing) at zero volume.
+    bool mute = false;
+
+    /// Plays `clip` from the start on the source's own voice (stops what that voice played).
+    void Play();
+    /// Plays a clip once on a voice of its own; does not touch the source's main voice.
+    void PlayOneShot(AudioClip* oneShot, float volumeScale = 1.0f);
+    /// Stops the main voice and every one-shot.
+    void Stop();
+    /// True while the main voice or any one-shot of this source is sounding.
+    bool isPlaying() const;
+    void SetVolume(float v);
+
+    void VisitFields(FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
+    void OnEnable() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    struct OneShot {
+        int voice = 0;
+        float scale = 1.0f;
+    };
+    void Record(const AudioClip& c);
+    float EffectiveVolume() const { return mute ? 0.0f : volume; }
+    void ApplySettings();
+
+    int mainVoice_ = 0;
+    std::vector<OneShot> oneShots_;
+    float appliedVolume_ = -1.0f;
+    bool appliedLoop_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+// The engine runtime: the world's root nodes, the frame loop and its phases, the start,
+// update and destroy queues, and the slots the backends plug into.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Node;
+class Component;
+class Object;
+class RoutineScheduler;
+
+/// What a backend reports from the outside world each frame.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerDrag, PointerUp, BackKey, Pause, Resume, Quit, Resize };
+    Kind kind = Kind::PointerDown;
+    int pointerId = 0;          // −1 mouse, 0…9 touches
+    Vector2 screenPosition;     // pixels, origin bottom-left
+    int width = 0, height = 0;  // Resize
+};
+
+/// Raw pointer events go to whoever the pointer module installs (UI first, then the world).
+class IPointerDispatcher {
+public:
+    virtual ~IPointerDispatcher() = default;
+    virtual void Dispatch(const InputEvent& event) = 0;
+    /// Drops every pointer that is down (pause, scene change).
+    virtual void CancelAll() {}
+};
+
+/// A backend: the window or the headless stand-in. It feeds events, draws and mixes.
+class IBackend {
+public:
+    virtual ~IBackend() = default;
+    virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+    virtual void Render() = 0;
+    virtual void UpdateAudio() = 0;
+};
+
+class Engine {
+public:
+    static Engine& Instance();
+    /// Destroys every node and routine and resets time; the registries of types stay. For tests
+    /// and for shutting down.
+    static void Reset();
+    /// Counts engine instances made so far, so modules can tell that a reset happened and
+    /// install their hooks again.
+    static int Generation();
+
+    /// Runs one frame: starts → input → fixed steps → Update → routines → LateUpdate →
+    /// destroys → render → audio.
+    void Step(float deltaTime);
+
+    void SetBackend(IBackend* backend) { backend_ = backend; }
+    IBackend* backend() const { return backend_; }
+    void SetPointerDispatcher(IPointerDispatcher* d) { pointerDispatcher_ = d; }
+    IPointerDispatcher* pointerDispatcher() const { return pointerDispatcher_; }
+    /// Events that arrive outside a backend poll (scripted input, tests) are queued here and
+    /// delivered in the next frame's input phase.
+    void QueueInput(const InputEvent& event) { queuedInput_.push_back(event); }
+
+    /// Adds a root to the world under a scene handle; the tree wakes (parents first).
+    Node* AttachRoot(std::unique_ptr<Node> root, int sceneHandle);
+    std::vector<Node*> Roots() const;
+    int activeSceneHandle() const { return activeSceneHandle_; }
+    void SetActiveSceneHandle(int handle) { activeSceneHandle_ = handle; }
+    /// Destroys at once every root of the given scene handle (scene unload).
+    void DestroyScene(int sceneHandle);
+    static constexpr int kDontDestroyOnLoad = 0;
+
+    RoutineScheduler& routines() { return *routines_; }
+
+    /// Called at fixed points of the frame by engine modules (physics sync, UI layout, …).
+    void AddLateUpdateHook(std::function<void()> hook) { lateHooks_.push_back(std::move(hook)); }
+    void AddPreUpdateHook(std::function<void()> hook) { preHooks_.push_back(std::move(hook)); }
+
+    bool quitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+    bool paused() const { return paused_; }
+    /// True during the frame in which the back key (Escape, Android back) went down.
+    bool backKeyDown() const { return backKeyDown_; }
+
+    /// Runs the pending Starts, or frees what is pending destruction, now rather than at their
+    /// place in the frame (benchmarks and teardown).
+    void RunStarts();
+    void FlushDestroys();
+
+    ~Engine();
+
+private:
+    // Bookkeeping that only nodes and components drive.
+    friend class Node;
+    friend class Component;
+    void RegisterBehaviour(Component* c);
+    void UnregisterBehaviour(Component* c);
+    void QueueStart(Component* c);
+    void QueueDestroy(Object* o);
+    /// Takes ownership of a detached root until the end of the frame (destroyed roots).
+    void Bury(std::unique_ptr<Object> object);
+    void RemoveRoot(Node* node, std::unique_ptr<Node>* out);
+
+    Engine();
+    void Teardown();
+    void HandleInput(const InputEvent& e);
+    void SetPaused(bool paused);
+
+    std::vector<std::unique_ptr<Node>> roots_;
+    std::vector<Component*> behaviours_;
+    size_t behaviourHoles_ = 0;
+    std::vector<Component*> startQueue_;
+    std::vector<Object*> destroyQueue_;
+    std::vector<std::unique_ptr<Object>> graveyard_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::vector<std::function<void()>> lateHooks_;
+    std::vector<std::function<void()>> preHooks_;
+    std::vector<InputEvent> queuedInput_;
+    std::vector<InputEvent> polled_;
+    IBackend* backend_ = nullptr;
+    IPointerDispatcher* pointerDispatcher_ = nullptr;
+    double fixedAccumulator_ = 0.0;
+    int activeSceneHandle_ = 1;
+    bool quitRequested_ = false;
+    bool paused_ = false;
+    bool backKeyDown_ = false;
+    bool iterating_ = false;
+};
+
+}  // namespace engine

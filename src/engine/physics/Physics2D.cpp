@@ -1,0 +1,294 @@
+#include "engine/physics/Physics2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <box2d/b2_dynamic_tree.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/physics/BoxCollider2D.h"
+
+namespace engine {
+
+namespace {
+
+// Rays longer than this are clipped: the tree needs a finite segment, and no scene is this big.
+constexpr float kMaxRayLength = 1e7f;
+// Moves longer than this are teleports (a reset, a snap into a hand), not motion worth
+// predicting: the tree would fatten the proxy along the jump for nothing.
+constexpr float kMaxPredictedMove = 1.0f;
+
+struct Candidate {
+    BoxCollider2D* collider;
+    float distance;
+    float z;
+    int id;
+    Vector2 normal = {};
+};
+
+bool NearerFirst(const Candidate& a, const Candidate& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    if (a.z != b.z) return a.z < b.z;
+    return a.id < b.id;
+}
+
+// The broadphase and the list of colliders in it. Colliders add themselves on OnEnable and take
+// themselves out on OnDisable (and in their destructor), so an engine reset, which disables every
+// node it tears down, leaves it empty. It is never freed, so that a collider dying during static
+// destruction still finds it.
+struct ColliderWorld {
+    b2DynamicTree tree;
+    std::vector<BoxCollider2D*> colliders;
+    uint64_t syncedEpoch = 0;
+    bool dirty = false;
+    std::vector<Candidate> scratch;
+};
+
+ColliderWorld& World() {
+    static ColliderWorld* world = new ColliderWorld();
+    return *world;
+}
+
+bool Finite(Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+bool SameBox(const WorldBox2D& a, const WorldBox2D& b) {
+    return a.center == b.center && a.halfX == b.halfX && a.halfY == b.halfY && a.z == b.z;
+}
+
+// A box from a broken transform (NaN, infinity) would corrupt the tree; it becomes an empty box
+// that nothing finds.
+WorldBox2D SafeBox(const BoxCollider2D& c) {
+    WorldBox2D b = c.worldBox();
+    if (Finite(b.center) && Finite(b.halfX) && Finite(b.halfY) && std::isfinite(b.z)) return b;
+    return WorldBox2D{};
+}
+
+b2AABB ToAABB(const WorldBox2D& box) {
+    const Bounds b = box.bounds();
+    b2AABB aabb;
+    aabb.lowerBound.Set(b.min().x, b.min().y);
+    aabb.upperBound.Set(b.max().x, b.max().y);
+    return aabb;
+}
+
+bool NodeDying(const Node* n) {
+    for (; n != nullptr; n = n->parent())
+        if (n->IsDestroyPending()) return true;
+    return false;
+}
+
+// Whether a collider found in the tree may be reported.
+bool Eligible(const BoxCollider2D* c, int layerMask) {
+    const Node* n = c->node();
+    return n != nullptr && (layerMask & Physics2D::LayerMask(n->layer())) != 0 &&
+           c->isActiveAndEnabled() && !c->IsDestroyPending() && !NodeDying(n);
+}
+
+template <class Accept>
+struct TreeQuery {
+    const b2DynamicTree* tree;
+    Accept accept;
+    bool QueryCallback(int32 proxyId) {
+        accept(static_cast<BoxCollider2D*>(tree->GetUserData(proxyId)));
+        return true;
+    }
+};
+
+template <class Accept>
+void QueryTree(const b2AABB& aabb, Accept accept) {
+    ColliderWorld& w = World();
+    TreeQuery<Accept> q{&w.tree, std::move(accept)};
+    w.tree.Query(&q, aabb);
+}
+
+template <class Out, class Make>
+int WriteSorted(std::vector<Candidate>& found, std::vector<Out>& results, Make make) {
+    const size_t n = std::min(found.size(), results.size());
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), found.end(),
+                      NearerFirst);
+    for (size_t i = 0; i < n; ++i)
+        results[i] = make(found[i]);
+    return static_cast<int>(n);
+}
+
+void CollectContaining(Vector2 point, int layerMask, std::vector<Candidate>& found) {
+    found.clear();
+    b2AABB aabb;
+    aabb.lowerBound.Set(point.x, point.y);
+    aabb.upperBound = aabb.lowerBound;
+    QueryTree(aabb, [&](BoxCollider2D* c) {
+        if (Eligible(c, layerMask) && c->syncedBox().Contains(point))
+            found.push_back({c, 0.0f, c->syncedBox().z, c->GetInstanceID()});
+    });
+}
+
+}  // namespace
+
+void Physics2D::Add(BoxCollider2D* c) {
+    if (c->proxyId >= 0) return;
+    ColliderWorld& w = World();
+    c->synced_ = SafeBox(*c);
+    c->proxyId = w.tree.CreateProxy(ToAABB(c->synced_), c);
+    c->worldSlot_ = static_cast<int>(w.colliders.size());
+    w.colliders.push_back(c);
+}
+
+void Physics2D::Remove(BoxCollider2D* c) {
+    if (c->proxyId < 0) return;
+    ColliderWorld& w = World();
+    w.tree.DestroyProxy(c->proxyId);
+    c->proxyId = -1;
+    const auto slot = static_cast<size_t>(c->worldSlot_);
+    if (slot < w.colliders.size() && w.colliders[slot] == c) {
+        w.colliders[slot] = w.colliders.back();
+        w.colliders[slot]->worldSlot_ = static_cast<int>(slot);
+        w.colliders.pop_back();
+    }
+    c->worldSlot_ = -1;
+}
+
+void Physics2D::MarkDirty() {
+    World().dirty = true;
+}
+
+size_t Physics2D::ColliderCount() {
+    return World().colliders.size();
+}
+
+void Physics2D::SyncTransforms() {
+    ColliderWorld& w = World();
+    const uint64_t epoch = Node::TransformEpoch();
+    if (epoch == w.syncedEpoch && !w.dirty) return;
+    // The epoch says that something moved, not what: every box is recomputed (cheap), and only
+    // those that left their fattened tree box are re-inserted.
+    for (BoxCollider2D* c : w.colliders) {
+        const WorldBox2D box = SafeBox(*c);
+        if (SameBox(box, c->synced_)) continue;
+        Vector2 move = box.center - c->synced_.center;
+        if (move.sqrMagnitude() > kMaxPredictedMove * kMaxPredictedMove) move = {};
+        w.tree.MoveProxy(c->proxyId, ToAABB(box), b2Vec2(move.x, move.y));
+        c->synced_ = box;
+    }
+    w.syncedEpoch = epoch;
+    w.dirty = false;
+}
+
+int Physics2D::OverlapPoint(Vector2 point, std::vector<BoxCollider2D*>& results, int layerMask) {
+    if (results.empty() || !Finite(point)) return 0;
+    SyncTransforms();
+    std::vector<Candidate>& found = World().scratch;
+    CollectContaining(point, layerMask, found);
+    return WriteSorted(found, results, [](const Candidate& c) { return c.collider; });
+}
+
+BoxCollider2D* Physics2D::OverlapPoint(Vector2 point, int layerMask) {
+    if (!Finite(point)) return nullptr;
+    SyncTransforms();
+    std::vector<Candidate>& found = World().scratch;
+    CollectContaining(point, layerMask, found);
+    if (found.empty()) return nullptr;
+    return std::min_element(found.begin(), found.end(), NearerFirst)->collider;
+}
+
+int Physics2D::OverlapCollider(const BoxCollider2D& collider, std::vector<BoxCollider2D*>& results,
+                               int layerMask) {
+    if (results.empty()) return 0;
+    SyncTransforms();
+    const WorldBox2D box = collider.proxyId >= 0 ? collider.synced_ : SafeBox(collider);
+    if (box.IsDegenerate()) return 0;
+    std::vector<Candidate>& found = World().scratch;
+    found.clear();
+    QueryTree(ToAABB(box), [&](BoxCollider2D* c) {
+        if (c != &collider && Eligible(c, layerMask) && box.Overlaps(c->syncedBox()))
+            found.push_back({c, 0.0f, c->syncedBox().z, c->GetInstanceID()});
+    });
+    return WriteSorted(found, results, [](const Candidate& c) { return c.collider; });
+}
+
+int Physics2D::Raycast(Vector2 origin, Vector2 direction, std::vector<RaycastHit2D>& results,
+                       float distance, int layerMask) {
+    if (results.empty() || !Finite(origin) || !Finite(direction) || std::isnan(distance) ||
+        distance < 0.0f)
+        return 0;
+    SyncTransforms();
+    std::vector<Candidate>& found = World().scratch;
+    const float length = direction.magnitude();
+    const Vector2 dir = length < Mathf::Epsilon ? Vector2{} : direction / length;
+    const float maxDistance = std::min(distance, kMaxRayLength);
+    const Vector2 end = origin + dir * maxDistance;
+    if (end == origin) {
+        // No direction (or no length): the colliders that contain the origin.
+        CollectContaining(origin, layerMask, found);
+        return WriteSorted(found, results, [&](const Candidate& c) {
+            RaycastHit2D h;
+            h.collider = c.collider;
+            h.point = origin;
+            h.normal = -dir;
+            return h;
+        });
+    }
+    found.clear();
+    struct RayQuery {
+        const b2DynamicTree* tree;
+        Vector2 origin, dir;
+        float maxDistance;
+        int layerMask;
+        std::vector<Candidate>* found;
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            auto* c = static_cast<BoxCollider2D*>(tree->GetUserData(proxyId));
+            float d = 0.0f;
+            Vector2 n;
+            if (Eligible(c, layerMask) && c->syncedBox().Raycast(origin, dir, maxDistance, d, n))
+                found->push_back({c, d, c->syncedBox().z, c->GetInstanceID(), n});
+            return input.maxFraction;  // keep going: every hit is wanted, sorted afterwards
+        }
+    };
+    ColliderWorld& w = World();
+    RayQuery q{&w.tree, origin, dir, maxDistance, layerMask, &found};
+    b2RayCastInput input;
+    input.p1.Set(origin.x, origin.y);
+    input.p2.Set(end.x, end.y);
+    input.maxFraction = 1.0f;
+    w.tree.RayCast(&q, input);
+    return WriteSorted(found, results, [&](const Candidate& c) {
+        RaycastHit2D h;
+        h.collider = c.collider;
+        h.distance = c.distance;
+        h.point = origin + dir * c.distance;
+        h.normal = c.normal;
+        h.fraction = distance > 0.0f ? c.distance / distance : 0.0f;
+        return h;
+    });
+}
+
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+    std::vector<RaycastHit2D> one(1);
+    return Raycast(origin, direction, one, distance, layerMask) > 0 ? one[0] : RaycastHit2D{};
+}
+
+int Physics2D::NameToLayer(const std::string& layerName) {
+    if (layerName == "Default") return 0;
+    static const std::string prefix = "Layer_";
+    if (layerName.size() > prefix.size() && layerName.size() <= prefix.size() + 2 &&
+        layerName.compare(0, prefix.size(), prefix) == 0) {
+        int layer = 0;
+        bool digits = true;
+        for (size_t i = prefix.size(); i < layerName.size(); ++i) {
+            if (layerName[i] < '0' || layerName[i] > '9') digits = false;
+            layer = layer * 10 + (layerName[i] - '0');
+        }
+        if (digits && layer < 32) return layer;
+    }
+    Log::Error("Physics2D: unknown layer name '" + layerName + "'");
+    return -1;
+}
+
+int Physics2D::GetMask(const std::string& layerName) {
+    return LayerMask(NameToLayer(layerName));
+}
+
+}  // namespace engine

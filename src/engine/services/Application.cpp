@@ -1,0 +1,332 @@
+#include "engine/services/Application.h"
+
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+const char* BuildPlatform() {
+#if defined(__ANDROID__)
+    return "Android";
+#elif defined(__APPLE__)
+    return "macOS";
+#elif defined(_WIN32)
+    return "Windows";
+#else
+    return "Linux";
+#endif
+}
+
+// Runs `xdg-open URL` with the address as one argv element: no shell ever sees it.
+bool SpawnOpener(const std::string& url) {
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Log::Error("OpenURL failed: cannot start " + program + ": " + std::strerror(rc));
+        return false;
+    }
+    // Reap the opener without blocking the frame loop; it may live as long as the browser.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+NetworkReachability DefaultReachability() {
+    return NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+struct State {
+    std::string persistentOverride;
+    std::string persistentPath;  // resolved and created on first use
+    bool persistentResolved = false;
+    std::string dataPath = "data";
+    Application::OpenURLHandler opener = SpawnOpener;
+    Application::ReachabilityProvider reachability = DefaultReachability;
+    std::vector<std::string> opened;
+    std::string version = "1.0.0";
+    std::string platform = BuildPlatform();
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+std::string WithoutTrailingSlashes(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+bool IsAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home)) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        IsAbsolute(found->pw_dir)) {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+// Makes an address safe to put in one log line: no control characters, bounded length.
+std::string Printable(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (out.size() >= 200) {
+            out += "...";
+            break;
+        }
+        if (c < 0x20 || c >= 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool IsHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool IsAlnum(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+// RFC 3986 characters: unreserved, reserved and '%' (checked for its two hex digits).
+bool IsUrlCharacter(char c) {
+    return IsAlnum(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// host[:port] of a web address; no user part, which only serves to disguise the real host.
+bool IsValidAuthority(const std::string& authority, std::string& reason) {
+    if (authority.empty()) return reason = "no host", false;
+    if (authority.find('@') != std::string::npos) return reason = "user info not allowed", false;
+    std::string host = authority;
+    std::string port;
+    if (host.front() == '[') {
+        size_t close = host.find(']');
+        if (close == std::string::npos || close == 1) return reason = "bad host", false;
+        for (size_t i = 1; i < close; ++i) {
+            if (!IsHex(host[i]) && host[i] != ':' && host[i] != '.') {
+                return reason = "bad host", false;
+            }
+        }
+        std::string rest = host.substr(close + 1);
+        host = host.substr(0, close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') return reason = "bad host", false;
+            port = rest.substr(1);
+            if (port.empty()) return reason = "bad port", false;
+        }
+    } else {
+        size_t colon = host.find(':');
+        if (colon != std::string::npos) {
+            port = host.substr(colon + 1);
+            host = host.substr(0, colon);
+            if (port.empty()) return reason = "bad port", false;
+        }
+        if (host.empty() || host.front() == '-' || host.front() == '.') {
+            return reason = "bad host", false;
+        }
+        for (char c : host) {
+            if (!IsAlnum(c) && c != '-' && c != '.') return reason = "bad host", false;
+        }
+    }
+    if (!port.empty()) {
+        if (port.size() > 5) return reason = "bad port", false;
+        for (char c : port) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return reason = "bad port", false;
+        }
+        if (std::stoi(port) > 65535) return reason = "bad port", false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::string& Application::persistentDataPath() {
+    State& s = S();
+    if (s.persistentResolved) return s.persistentPath;
+    s.persistentResolved = true;
+    s.persistentPath =
+        s.persistentOverride.empty() ? DefaultPersistentDataPath() : s.persistentOverride;
+    std::error_code ec;
+    std::filesystem::create_directories(s.persistentPath, ec);
+    if (ec) {
+        Log::Error("Application: cannot create the persistent data folder " + s.persistentPath +
+                   ": " + ec.message());
+    }
+    return s.persistentPath;
+}
+
+void Application::SetPersistentDataPath(const std::string& dir) {
+    State& s = S();
+    s.persistentOverride = WithoutTrailingSlashes(dir);
+    s.persistentResolved = false;
+}
+
+std::string Application::DefaultPersistentDataPath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // The base directory rules say a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (IsAbsolute(xdg)) return WithoutTrailingSlashes(xdg) + "/wobblemart";
+    std::string home = HomeFolder();
+    if (!home.empty()) return WithoutTrailingSlashes(home) + "/.local/share/wobblemart";
+    std::error_code ec;
+    std::string fallback = (std::filesystem::temp_directory_path(ec) / "wobblemart").string();
+    if (ec) fallback = "/tmp/wobblemart";
+    Log::Error("Application: no home folder; keeping user data in " + fallback);
+    return fallback;
+}
+
+const std::string& Application::dataPath() {
+    return S().dataPath;
+}
+
+void Application::SetDataPath(const std::string& dir) {
+    S().dataPath = dir.empty() ? std::string("data") : WithoutTrailingSlashes(dir);
+}
+
+void Application::Quit() {
+    Engine::Instance().RequestQuit();
+}
+
+bool Application::isQuitting() {
+    return Engine::Instance().quitRequested();
+}
+
+bool Application::GetBackKeyDown() {
+    return Engine::Instance().backKeyDown();
+}
+
+bool Application::isPaused() {
+    return Engine::Instance().paused();
+}
+
+bool Application::IsOpenableURL(const std::string& url, std::string* reason) {
+    std::string why;
+    auto refuse = [&](const char* text) {
+        if (reason != nullptr) *reason = text;
+        return false;
+    };
+    if (url.empty()) return refuse("empty address");
+    if (url.size() > MAX_URL_LENGTH) return refuse("address too long");
+    for (size_t i = 0; i < url.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c <= 0x20 || c == 0x7F) return refuse("space or control character");
+        if (c > 0x7F) return refuse("non-ASCII character");
+        if (!IsUrlCharacter(url[i])) return refuse("character not allowed in an address");
+        if (c == '%' && (i + 2 >= url.size() || !IsHex(url[i + 1]) || !IsHex(url[i + 2]))) {
+            return refuse("bad percent escape");
+        }
+    }
+    size_t separator = url.find("://");
+    if (separator == std::string::npos) return refuse("scheme not allowed");
+    std::string scheme = Lower(url.substr(0, separator));
+    std::string rest = url.substr(separator + 3);
+    if (scheme == "http" || scheme == "https") {
+        std::string authority = rest.substr(0, rest.find_first_of("/?#"));
+        if (!IsValidAuthority(authority, why)) {
+            if (reason != nullptr) *reason = why;
+            return false;
+        }
+        return true;
+    }
+    if (scheme == "market" || scheme == "itms-apps") {
+        if (rest.empty()) return refuse("empty store address");
+        return true;
+    }
+    return refuse("scheme not allowed");
+}
+
+bool Application::OpenURL(const std::string& url) {
+    std::string reason;
+    if (!IsOpenableURL(url, &reason)) {
+        Log::Error("OpenURL refused: " + reason + ": " + Printable(url));
+        return false;
+    }
+    State& s = S();
+    s.opened.push_back(url);
+    Log::Info("OpenURL: " + url);
+    // Copy first: a handler may replace itself while it runs.
+    OpenURLHandler opener = s.opener;
+    return opener(url);
+}
+
+void Application::SetOpenURLHandler(OpenURLHandler handler) {
+    S().opener = handler ? std::move(handler) : OpenURLHandler(SpawnOpener);
+}
+
+const std::vector<std::string>& Application::OpenedURLs() {
+    return S().opened;
+}
+
+NetworkReachability Application::internetReachability() {
+    ReachabilityProvider provider = S().reachability;
+    return provider();
+}
+
+void Application::SetReachabilityProvider(ReachabilityProvider provider) {
+    S().reachability = provider ? std::move(provider) : ReachabilityProvider(DefaultReachability);
+}
+
+const std::string& Application::version() {
+    return S().version;
+}
+
+void Application::SetVersion(const std::string& version) {
+    S().version = version;
+}
+
+const std::string& Application::platform() {
+    return S().platform;
+}
+
+void Application::SetPlatform(const std::string& platform) {
+    S().platform = platform;
+}
+
+void Application::Reset() {
+    S() = State{};
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Fails when an include runs against the layering: engine folders in their order, engine free of
+# OS and backend headers, game/core free of the game folders above it.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT/src"
+status=0
+fail() {
+    echo "layers: $*" >&2
+    status=1
+}
+
+# Each engine folder may include itself and the folders it lists.
+declare -A allowed=(
+    [core]=""
+    [scene]="core"
+    [physics]="core"
+    [render]="core scene"
+    [audio]="core scene"
+    [input]="core physics render"
+    [ui]="core input render"
+    [services]="core scene"
+    [web]="core services"
+)
+for dir in engine/*/; do
+    d=$(basename "$dir")
+    [[ -v allowed[$d] ]] || { fail "engine/$d is not in the folder order of tools/check_layers.sh"; continue; }
+    while IFS= read -r line; do
+        file=${line%%:*}
+        used=$(sed -E 's#.*"engine/([a-z]+)/.*#\1#' <<<"$line")
+        [[ "$used" == "$d" || " ${allowed[$d]} " == *" $used "* ]] ||
+            fail "$file includes engine/$used/, above engine/$d/"
+    done < <(grep -rnE '#include "engine/[a-z]+/' "engine/$d" || true)
+done
+for layer in engine; do
+    if hits=$(grep -rnE '#include ["<](platform|game|app)/' "$layer"); then fail "engine reaches up: $hits"; fi
+done
+if hits=$(grep -rnE '#include ["<](game|app)/' platform); then fail "platform reaches up: $hits"; fi
+if hits=$(grep -rnE '#include ["<](platform|app)/' game); then fail "game reaches a backend: $hits"; fi
+if hits=$(grep -rnE '#include "game/(world|characters|supermarket|flow|plugin|credits)/' game/core game/library); then
+    fail "game/core or game/library reaches up: $hits"
+fi
+exit $status
