@@ -212,6 +212,68 @@ TEST_F(SpriteTest, MissingOrBrokenPictureLogsOnceAndDrawsMagenta) {
     }
 }
 
+TEST_F(SpriteTest, PictureSizesOutsideTheSaneRangeAreRefused) {
+    struct Case {
+        const char* svg;
+        bool ok;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"<svg width=\"70\" height=\"75px\">", true, 70, 75},
+        {"<svg width = ' 70.5 ' height='2'>", true, 71, 2},
+        {"<svg stroke-width=\"3\" viewBox=\"0,0 , 40 30\">", true, 40, 30},
+        {"<svg width=\"100%\" height=\"100%\" viewBox=\"-5 -5 20 10\">", true, 20, 10},
+        {"<svg width=\"0\" height=\"0\" viewBox=\"0 0 8 9\">", true, 8, 9},
+        {"<svg width=\"99999999999\" height=\"10\">", false, 0, 0},
+        {"<svg viewBox=\"0 0 3e9 10\">", false, 0, 0},
+        {"<svg viewBox=\"0 0 3000000000 10\">", false, 0, 0},
+        {"<svg width=\"-4\" height=\"10\">", false, 0, 0},
+        {"<svg width=\"10cm\" height=\"10cm\">", false, 0, 0},
+        {"<svg viewBox=\"0 0 10\">", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        Write("Art/p.svg", std::string(c.svg) + "</svg>");
+        int w = 0, h = 0;
+        EXPECT_EQ(Sprite::ReadPictureSize((root_ / "Resources/Art/p.svg").string(), w, h), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(std::pair(w, h), std::pair(c.w, c.h));
+        }
+    }
+    // An overflowing digit run, and a PNG header claiming 4 × 10⁹ pixels.
+    Write("Art/p.svg", "<svg width=\"" + std::string(400, '9') + "\" height=\"1\"></svg>");
+    int w = 0, h = 0;
+    std::string why;
+    EXPECT_FALSE(Sprite::ReadPictureSize((root_ / "Resources/Art/p.svg").string(), w, h, &why));
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xee\x6b\x28\0\0\0\0\x01", 24);
+    Write("Art/big.png", png);
+    why.clear();
+    EXPECT_FALSE(Sprite::ReadPictureSize((root_ / "Resources/Art/big.png").string(), w, h, &why));
+    EXPECT_NE(why.find("outside"), std::string::npos);
+
+    Log::Reset();
+    Log::SetConsole(false);
+    EXPECT_TRUE(Sprite::Load("Art/big")->placeholder);
+    EXPECT_TRUE(Log::ContainsError("outside 1..16384"));
+}
+
+TEST_F(SpriteTest, SidecarWithBadRectValuesIsReportedAndIgnored) {
+    Write("Art/box.svg", "<svg width=\"70\" height=\"50\"></svg>");
+    for (const char* rect : {R"(["a", 0, 10, 10])", R"([0, 0, 10, null])", R"([0, 0, 1e300, 5])",
+                             R"([0, 0, 10])", R"([0, 0, 10, -1])"}) {
+        SCOPED_TRACE(rect);
+        Sprite::ClearCache();
+        Log::Reset();
+        Log::SetConsole(false);
+        Write("Art/box.sprite.json", std::string(R"({"pivot": [0, 1e300], "rect": )") + rect + "}");
+        Sprite* s = Sprite::Load("Art/box");
+        EXPECT_EQ(s->rect.width, 70.0f);
+        EXPECT_EQ(s->pivot, Vector2(0.5f, 0.5f));
+        EXPECT_TRUE(Log::ContainsError("bad \"rect\""));
+        EXPECT_TRUE(Log::ContainsError("bad \"pivot\""));
+    }
+}
+
 TEST_F(SpriteTest, NoSpriteDrawsNothing) {
     Node* n = Node::Create("n");
     auto* r = n->AddComponent<SpriteRenderer>();

@@ -1,10 +1,14 @@
 #include "engine/render/Sprite.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -28,14 +32,24 @@ SpriteCache& Cache() {
     return cache;
 }
 
+// A number that fits a float (a 1e300 would not convert).
+bool ReadFloat(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadVector2(const nlohmann::json& j, Vector2& out) {
-    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-        out = {j[0].get<float>(), j[1].get<float>()};
+    Vector2 v;
+    if (j.is_array() && j.size() == 2 && ReadFloat(j[0], v.x) && ReadFloat(j[1], v.y)) {
+        out = v;
         return true;
     }
-    if (j.is_object() && j.contains("x") && j.contains("y") && j["x"].is_number() &&
-        j["y"].is_number()) {
-        out = {j["x"].get<float>(), j["y"].get<float>()};
+    if (j.is_object() && j.contains("x") && j.contains("y") && ReadFloat(j["x"], v.x) &&
+        ReadFloat(j["y"], v.y)) {
+        out = v;
         return true;
     }
     return false;
@@ -54,33 +68,110 @@ void ReadSidecar(Sprite& s) {
     if (j.contains("pivot") && !ReadVector2(j["pivot"], s.pivot))
         Log::Error("Sprite: bad \"pivot\" in '" + file + "'");
     if (j.contains("pixelsPerUnit")) {
-        if (j["pixelsPerUnit"].is_number() && j["pixelsPerUnit"].get<float>() > 0.0f)
-            s.pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+        float ppu = 0.0f;
+        if (ReadFloat(j["pixelsPerUnit"], ppu) && ppu > 0.0f)
+            s.pixelsPerUnit = ppu;
         else
             Log::Error("Sprite: bad \"pixelsPerUnit\" in '" + file + "'");
     }
     if (j.contains("rect")) {
+        // Every element is checked before any is read: the sidecar is outside input.
         const auto& r = j["rect"];
-        if (r.is_array() && r.size() == 4 && r[2].is_number() && r[2].get<float>() > 0.0f)
-            s.rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+        Rect rect;
+        if (r.is_array() && r.size() == 4 && ReadFloat(r[0], rect.x) && ReadFloat(r[1], rect.y) &&
+            ReadFloat(r[2], rect.width) && ReadFloat(r[3], rect.height) && rect.width > 0.0f &&
+            rect.height > 0.0f)
+            s.rect = rect;
         else
             Log::Error("Sprite: bad \"rect\" in '" + file + "'");
     }
 }
 
-// A length attribute of the <svg> element ("70", "70px", "70.5"); units other than px are
-// refused because the art is authored in pixels.
-bool SvgLength(const std::string& tag, const std::string& attr, float& out) {
-    std::regex re("[\\s]" + attr + "\\s*=\\s*[\"']\\s*([0-9.]+)\\s*(px)?\\s*[\"']");
-    std::smatch m;
-    if (!std::regex_search(tag, m, re)) return false;
-    out = std::strtof(m[1].str().c_str(), nullptr);
-    return out > 0.0f;
+// The value of an attribute of the <svg> start tag, or nullopt. A name counts only after
+// white space, so "stroke-width" is not "width".
+std::optional<std::string_view> SvgAttribute(std::string_view tag, std::string_view name) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+        size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
+            ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        const size_t close = tag.find(tag[i], i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        return tag.substr(i + 1, close - i - 1);
+    }
+    return std::nullopt;
+}
+
+void SkipSpace(std::string_view s, size_t& i, bool commas) {
+    while (i < s.size() &&
+           (std::isspace(static_cast<unsigned char>(s[i])) || (commas && s[i] == ',')))
+        ++i;
+}
+
+// A plain decimal number ("70", "70.5", "-3"), no exponent; false for anything else.
+bool SvgNumber(std::string_view s, size_t& i, double& out) {
+    const size_t start = i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i])))
+            digits = true;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits) return false;
+    std::string_view text = s.substr(start, i - start);
+    if (text.front() == '+') text.remove_prefix(1);
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    // A digit run too long for a double is refused like any other absurd size.
+    return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+}
+
+// A length ("70", "70px", " 70.5 "); other units are refused because the art is authored in
+// pixels.
+bool SvgLength(std::string_view value, double& out) {
+    size_t i = 0;
+    SkipSpace(value, i, false);
+    if (!SvgNumber(value, i, out)) return false;
+    if (value.substr(i, 2) == "px") i += 2;
+    SkipSpace(value, i, false);
+    return i == value.size();
+}
+
+// The width and height of a viewBox ("min-x min-y width height", spaces or commas).
+bool SvgViewBox(std::string_view value, double& w, double& h) {
+    double v[4] = {};
+    size_t i = 0;
+    for (double& x : v) {
+        SkipSpace(value, i, true);
+        if (!SvgNumber(value, i, x)) return false;
+    }
+    SkipSpace(value, i, true);
+    if (i != value.size()) return false;
+    w = v[2];
+    h = v[3];
+    return true;
+}
+
+bool SizeInRange(double w, double h, std::string* why) {
+    if (w > 0 && h > 0 && w <= Sprite::MAX_PICTURE_SIDE && h <= Sprite::MAX_PICTURE_SIDE)
+        return true;
+    if (why != nullptr)
+        *why = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " outside 1.." +
+               std::to_string(Sprite::MAX_PICTURE_SIDE) + " pixels";
+    return false;
 }
 
 }  // namespace
 
-bool Sprite::ReadPictureSize(const std::string& file, int& width, int& height) {
+bool Sprite::ReadPictureSize(const std::string& file, int& width, int& height, std::string* why) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string head(4096, '\0');
@@ -95,30 +186,30 @@ bool Sprite::ReadPictureSize(const std::string& file, int& width, int& height) {
                    (static_cast<uint32_t>(static_cast<unsigned char>(head[at + 2])) << 8) |
                    static_cast<uint32_t>(static_cast<unsigned char>(head[at + 3]));
         };
-        width = static_cast<int>(be32(16));
-        height = static_cast<int>(be32(20));
-        return width > 0 && height > 0;
-    }
-    auto open = head.find("<svg");
-    if (open == std::string::npos) return false;
-    auto close = head.find('>', open);
-    if (close == std::string::npos) return false;
-    const std::string tag = head.substr(open, close - open);
-    float w = 0, h = 0;
-    if (SvgLength(tag, "width", w) && SvgLength(tag, "height", h)) {
-        width = static_cast<int>(std::ceil(w));
-        height = static_cast<int>(std::ceil(h));
+        const double w = be32(16), h = be32(20);
+        if (!SizeInRange(w, h, why)) return false;
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
         return true;
     }
-    std::smatch m;
-    std::regex vb(
-        "viewBox\\s*=\\s*[\"']\\s*[-0-9.]+[\\s,]+[-0-9.]+[\\s,]+([0-9.]+)[\\s,]+([0-9.]+)");
-    if (std::regex_search(tag, m, vb)) {
-        width = static_cast<int>(std::ceil(std::strtof(m[1].str().c_str(), nullptr)));
-        height = static_cast<int>(std::ceil(std::strtof(m[2].str().c_str(), nullptr)));
-        return width > 0 && height > 0;
+    const auto open = head.find("<svg");
+    if (open == std::string::npos) return false;
+    const auto close = head.find('>', open);
+    if (close == std::string::npos) return false;
+    const std::string_view tag = std::string_view(head).substr(open, close - open);
+    double w = 0, h = 0;
+    const auto aw = SvgAttribute(tag, "width");
+    const auto ah = SvgAttribute(tag, "height");
+    // A zero or unparsable length (a percentage) falls back to the viewBox.
+    bool found = aw && ah && SvgLength(*aw, w) && SvgLength(*ah, h) && w != 0 && h != 0;
+    if (!found) {
+        const auto vb = SvgAttribute(tag, "viewBox");
+        found = vb && SvgViewBox(*vb, w, h);
     }
-    return false;
+    if (!found || !SizeInRange(w, h, why)) return false;
+    width = static_cast<int>(std::ceil(w));
+    height = static_cast<int>(std::ceil(h));
+    return true;
 }
 
 Bounds Sprite::localBounds() const {
@@ -154,10 +245,12 @@ Sprite* Sprite::Load(const std::string& resourcePath) {
         sprite->placeholder = true;
     } else {
         // The backend's decoder is authoritative; the header parse serves runs without one.
-        bool known =
-            info != nullptr ? info->ImageSize(resourcePath, w, h) : ReadPictureSize(file, w, h);
+        std::string why;
+        bool known = info != nullptr ? info->ImageSize(resourcePath, w, h)
+                                     : ReadPictureSize(file, w, h, &why);
         if (!known || w <= 0 || h <= 0) {
-            Log::Error("Sprite: cannot read the size of '" + file + "'");
+            Log::Error("Sprite: cannot read the size of '" + file + "'" +
+                       (why.empty() ? std::string() : " (" + why + ")"));
             sprite->placeholder = true;
         }
     }

@@ -40,9 +40,14 @@ public:
     /// A sprite made at run time (downloaded picture, sub-rectangle); owned by the cache.
     static Sprite* Create(const std::string& image, Rect rect, Vector2 pivot,
                           float pixelsPerUnit = 100.0f);
+    /// Largest picture side accepted, in pixels; the biggest room art is 2000.
+    static constexpr int MAX_PICTURE_SIDE = 16384;
     /// Natural pixel size from a picture file's header: PNG (IHDR) or SVG (width/height, else
-    /// viewBox). False for anything else or a broken header.
-    static bool ReadPictureSize(const std::string& file, int& width, int& height);
+    /// viewBox). False for anything else or a broken header; when the header was read but its
+    /// size is refused (zero, negative, above MAX_PICTURE_SIDE), `why` says so, and the picture
+    /// must not be decoded.
+    static bool ReadPictureSize(const std::string& file, int& width, int& height,
+                                std::string* why = nullptr);
     /// Drops every cached sprite (their Refs go dead); for tests and data reloads.
     static void ClearCache();
 };

@@ -55,8 +55,13 @@ ImageCache::Info& ImageCache::Lookup(const std::string& resourcePath) {
         if (bytes) info.bytes = std::move(*bytes);
     }
     int w = 0, h = 0;
-    if (engine::Sprite::ReadPictureSize(info.file, w, h)) {
+    std::string refused;
+    if (engine::Sprite::ReadPictureSize(info.file, w, h, &refused)) {
         info.ok = true;
+    } else if (!refused.empty()) {
+        // An absurd size is never handed to the decoder: it would try to allocate it.
+        ReportOnce(resourcePath, "Image: refused picture '" + info.file + "': " + refused);
+        return info;
     } else {
         // Headers we cannot read ourselves: let SDL_image decode the picture once.
         SDL_Surface* s = info.svg ? IMG_LoadSVG_RW(SDL_RWFromConstMem(
