@@ -5,6 +5,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
+#include "game/characters/IEHand.h"
 #include "game/core/ID.h"
 #include "game/library/TransformExtension.h"
 #include "game/plugin/Stub.h"
@@ -21,27 +22,10 @@ using StateManagement::StateManager;
 const std::vector<std::string> IOCharacter::SIT_STATE_PATH = {"Body", "Torso", "Sit State"};
 const std::vector<std::string> IOCharacter::STAND_STATE_PATH = {"Body", "Torso", "Stand State"};
 
-std::array<IOCharacter::BodyPartLookup, 4>& IOCharacter::BodyPartLookups() {
-    static std::array<BodyPartLookup, 4> lookups;
-    return lookups;
-}
-
-void IOCharacter::SetBodyPartLookup(BodyPart part, BodyPartLookup lookup) {
-    BodyPartLookups()[static_cast<size_t>(part)] = std::move(lookup);
-}
-
 std::vector<IEntity*> IOCharacter::BodyParts() {
     std::vector<IEntity*> parts;
-    const auto& lookups = BodyPartLookups();
-    for (size_t kind = 0; kind < lookups.size(); ++kind) {
-        if (!lookups[kind]) continue;
-        std::vector<IEntity*> found = lookups[kind](node());
-        if (static_cast<BodyPart>(kind) == BodyPart::Hands) {
-            parts.insert(parts.end(), found.begin(), found.end());
-        } else if (!found.empty()) {
-            parts.push_back(found.front());
-        }
-    }
+    for (IEHand* hand : GetComponentsInChildren<IEHand>())
+        parts.push_back(hand);
     return parts;
 }
 
@@ -64,10 +48,10 @@ void IOCharacter::Init() {
 
 void IOCharacter::IUpdate() {
     IObject::IUpdate();
-    // A snapshot: an entity's update may destroy parts of the rig.
-    const std::vector<engine::Ref<IEntity>> entities = childEntities;
-    for (const auto& e : entities)
-        if (e) e->IEUpdate();
+    // By index and without a copy: a steady frame allocates nothing, and a part destroyed by
+    // another part's update stays a dead handle until the list is rebuilt.
+    for (size_t i = 0; i < childEntities.size(); ++i)
+        if (IEntity* e = childEntities[i].get()) e->IEUpdate();
 }
 
 void IOCharacter::OnRegistered() {

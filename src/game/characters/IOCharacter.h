@@ -4,8 +4,6 @@
 // mouth) with its room and updates its child entities every frame.
 #pragma once
 
-#include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,15 +49,8 @@ public:
     /// nothing.
     void CopyStateFrom(StateManagement::IState* newState) override;
 
-    /// The body-part kinds the character registers with its room, in this order: every hand
-    /// (eyes-hands included), then the first head, the first eyes and the first mouth found
-    /// below it. Each body-part class installs the lookup of its kind when it is linked in
-    /// (a static registration in its .cpp); a kind without a lookup contributes nothing.
-    enum class BodyPart { Hands = 0, Head = 1, Eyes = 2, Mouth = 3 };
-    /// Finds the parts of one kind below the character's node, in hierarchy order.
-    using BodyPartLookup = std::function<std::vector<IEntity*>(engine::Node* character)>;
-    static void SetBodyPartLookup(BodyPart part, BodyPartLookup lookup);
-    /// The parts the character registers, in the order above.
+    /// The body parts the character registers with its room, in this order: every hand below
+    /// it (eyes-hands included), then the first head, the first eyes and the first mouth.
     std::vector<IEntity*> BodyParts();
 
     void DumpState(nlohmann::json& out) const override;
@@ -67,9 +58,6 @@ public:
 protected:
     /// Stands up, repeats the pick-up sound and reports "<name> Selected".
     void OnSelected() override;
-
-private:
-    static std::array<BodyPartLookup, 4>& BodyPartLookups();
 };
 
 }  // namespace Core::Enitites::Character

@@ -7,6 +7,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "game/characters/IEHand.h"
 #include "game/characters/IOCharacter.h"
 #include "game/characters/Puppet.h"
 #include "game/core/state/StateManager.h"
@@ -22,6 +23,8 @@ struct Rig {
     float idleRotation = 10.0f;
     float minRotation = 60.0f;
     float maxRotation = 5.0f;
+    /// The body-part entities of the art's layout (hands with their colliders and slots).
+    bool parts = true;
 };
 
 /// The character's tree, detached: its editor values are in place before anything wakes.
@@ -38,9 +41,18 @@ inline std::unique_ptr<Node> BuildCharacter(const std::string& name, Vector3 loc
     Node::Create("Sit State", torso);
     Node* hands = Node::Create("Hands", n->Find("Body"));
     for (const char* side : {"Left", "Right"}) {
+        const float s = std::string(side) == "Left" ? 1.0f : -1.0f;
         Node* hand = Node::Create(side, hands);
+        hand->SetLocalPosition({0.74f * s, 1.55f, -0.02f});
         Node::Create("Empty State", hand);
-        Node::Create("Holding State", hand)->SetActive(false);
+        Node* holding = Node::Create("Holding State", hand);
+        holding->SetActive(false);
+        if (!rig.parts) continue;
+        Node::Create("Slot", holding)->SetLocalPosition({0.44f * s, 0.3f, 0.0f});
+        auto* box = hand->AddComponent<engine::BoxCollider2D>();
+        box->SetSize({0.8f, 0.8f});
+        box->SetOffset({0.1f * s, -0.6f});
+        hand->AddComponent<Core::Enitites::Character::IEHand>();
     }
     Node* face = Node::Create("Face", Node::Create("Head", n->Find("Body")));
     for (const char* part : {"Eyes", "Mouth"}) {

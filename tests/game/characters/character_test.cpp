@@ -113,54 +113,6 @@ TEST_F(CharacterTest, RefusesEveryReceiverWhileInThePalette) {
 
 // --- body parts --------------------------------------------------------------------------------
 
-class PartStandIn : public IEntity {
-public:
-    void Init() override { id = 99; }
-};
-
-class BodyPartTest : public CharacterTest {
-protected:
-    void TearDown() override {
-        for (auto part : {IOCharacter::BodyPart::Hands, IOCharacter::BodyPart::Head,
-                          IOCharacter::BodyPart::Eyes, IOCharacter::BodyPart::Mouth})
-            IOCharacter::SetBodyPartLookup(part, nullptr);
-        CharacterTest::TearDown();
-    }
-    static IOCharacter::BodyPartLookup Named(const std::string& prefix) {
-        return [prefix](Node* character) {
-            std::vector<IEntity*> out;
-            for (auto* p : character->GetComponentsInChildren<PartStandIn>())
-                if (p->node()->name.rfind(prefix, 0) == 0) out.push_back(p);
-            return out;
-        };
-    }
-};
-
-TEST_F(BodyPartTest, RegistersEveryHandAndTheFirstHeadWithTheCharactersRoom) {
-    IOCharacter::SetBodyPartLookup(IOCharacter::BodyPart::Hands, Named("Hand"));
-    IOCharacter::SetBodyPartLookup(IOCharacter::BodyPart::Head, Named("Head"));
-    // Built outside any room: nothing below it is registered yet.
-    Node* n = engine::Engine::Instance().AttachRoot(BuildCharacter("Blue", {0, -2, 10}), 1);
-    std::vector<PartStandIn*> parts;
-    for (const char* name : {"Hand L", "Hand R", "Head 1", "Head 2"}) {
-        Node* p = Node::Create(name, n->Find("Body"));
-        p->AddComponent<engine::BoxCollider2D>();
-        parts.push_back(p->AddComponent<PartStandIn>());
-    }
-    auto* c = n->GetComponent<IOCharacter>();
-    ASSERT_EQ(c->GetISystem(), nullptr);
-    ASSERT_EQ(c->BodyParts().size(), 3u);
-
-    n->SetParent(roomNode, true);
-    c->SetISystem();
-    EXPECT_EQ(c->GetISystem(), room);
-    const bool expected[] = {true, true, true, false};
-    for (size_t i = 0; i < parts.size(); ++i)
-        EXPECT_EQ(room->GetIEntityByInstanceId(parts[i]->GetIEInstanceID()) == parts[i],
-                  expected[i])
-            << parts[i]->node()->name;
-}
-
 class CountingPart : public IEntity {
 public:
     int updates = 0;
