@@ -1,7 +1,9 @@
 #include "app/Script.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
+#include <type_traits>
 
 namespace app {
 
@@ -19,7 +21,15 @@ template <class T>
 bool Num(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(out)) return false;  // "nan", "inf" parse, but mean nothing here
     return ec == std::errc{} && p == end;
+}
+
+bool InRange(const ScriptCommand& c) {
+    for (float v : {c.x, c.y, c.x2, c.y2})
+        if (std::fabs(v) > MAX_SCRIPT_COORDINATE) return false;
+    return c.seconds <= MAX_SCRIPT_SECONDS && c.count <= MAX_SCRIPT_FRAMES;
 }
 
 /// The rest of the line after the first word, trimmed.
@@ -112,6 +122,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         if (!ok) {
             error = "line " + std::to_string(lineNo) + ": malformed '" + cmd +
                     "' line: " + line.substr(0, line.find_last_not_of(" \t\r") + 1);
+            return std::nullopt;
+        }
+        if (!InRange(c)) {
+            error = "line " + std::to_string(lineNo) + ": value out of range in '" + cmd +
+                    "' (coordinates within ±" + std::to_string(long(MAX_SCRIPT_COORDINATE)) +
+                    ", seconds up to " + std::to_string(long(MAX_SCRIPT_SECONDS)) +
+                    ", counts up to " + std::to_string(MAX_SCRIPT_FRAMES) + ")";
             return std::nullopt;
         }
         out.push_back(c);

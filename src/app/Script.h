@@ -35,6 +35,12 @@ struct ScriptCommand {
     std::string text;  // node path, answer, scene, file
 };
 
+/// Limits of script values: far beyond any room or screen, a day of play, a day of frames at
+/// 120 Hz. Anything larger (or not finite) is a mistake in the script.
+constexpr float MAX_SCRIPT_COORDINATE = 1e6f;
+constexpr double MAX_SCRIPT_SECONDS = 86400.0;
+constexpr long MAX_SCRIPT_FRAMES = 86400L * 120L;
+
 /// Parses a whole script; on the first bad line returns nullopt with "line N: why".
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error);
 

@@ -45,6 +45,14 @@ TEST(ScriptTest, BadLinesStopWithTheirLineNumber) {
         {"key home\n", "line 1: malformed 'key'"},
         {"click\n", "line 1: malformed 'click'"},
         {"tap 1 2 3\n", "line 1: malformed 'tap'"},
+        {"frames 1\ndrag 0 nan nan\n", "line 2: malformed 'drag'"},
+        {"down 0 screen inf 3\n", "line 1: malformed 'down'"},
+        {"seconds nan\n", "line 1: malformed 'seconds'"},
+        {"seconds inf\n", "line 1: malformed 'seconds'"},
+        {"tap 1e39 0\n", "line 1: malformed 'tap'"},
+        {"\nseconds 1e300\n", "line 2: value out of range in 'seconds'"},
+        {"swipe 0 0 0 3e7 1 5\n", "line 1: value out of range in 'swipe'"},
+        {"frames 99999999999\n", "line 1: value out of range in 'frames'"},
     };
     for (const Case& c : cases) {
         std::string error;

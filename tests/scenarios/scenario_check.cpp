@@ -11,7 +11,8 @@
 //   # expect sounds-exist               every clip started is a file under the data folder
 //   # expect objects-inside ROOM X0 Y0 X1 Y1   every draggable object of that room (by its
 //                                       dump state) has its body inside the box
-// OP is one of = != < <= > >=.
+//   # expect positions-finite           every node's position and local position are numbers
+// OP is one of = != < <= > >=. A NaN (null in the dump) fails every comparison.
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -32,9 +33,21 @@ const json* FindNode(const json& dump, const std::string& path) {
     return nullptr;
 }
 
+// A wanted number; false for text that is not one (or not finite).
+bool WantedNumber(const std::string& want, double& w) {
+    char* end = nullptr;
+    w = std::strtod(want.c_str(), &end);
+    return end != want.c_str() && *end == '\0' && std::isfinite(w);
+}
+
+// A NaN in the game comes out of the dump as null; every comparison with it fails.
 bool Compare(const json& actual, const std::string& op, const std::string& want) {
-    if (actual.is_number()) {
-        double a = actual.get<double>(), w = std::stod(want);
+    double w = 0;
+    if (actual.is_null()) return false;
+    if (actual.is_number() || WantedNumber(want, w)) {
+        if (!actual.is_number() || !WantedNumber(want, w)) return false;
+        const double a = actual.get<double>();
+        if (!std::isfinite(a)) return false;
         if (op == "=") return std::fabs(a - w) < 1e-3;
         if (op == "!=") return std::fabs(a - w) >= 1e-3;
         if (op == "<") return a < w;
@@ -59,7 +72,7 @@ json NodeField(const json& n, const std::string& field) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         std::cerr << "usage: scenario_check DUMP SCRIPT [DATA_DIR]\n";
         return 2;
@@ -162,14 +175,40 @@ int main(int argc, char** argv) {
                 }
                 if (!object || box.is_null()) continue;
                 ++count;
-                const double bx0 = box["min"][0], by0 = box["min"][1], bx1 = box["max"][0],
-                             by1 = box["max"][1];
-                if (bx0 < x0 - 1e-3 || by0 < y0 - 1e-3 || bx1 > x1 + 1e-3 || by1 > y1 + 1e-3) {
+                double b[4] = {};
+                bool numbers = true;
+                for (int i = 0; i < 4; ++i) {
+                    const json& v = box[i < 2 ? "min" : "max"][i % 2];
+                    numbers = numbers && v.is_number() && std::isfinite(v.get<double>());
+                    if (numbers) b[i] = v.get<double>();
+                }
+                const double bx0 = b[0], by0 = b[1], bx1 = b[2], by1 = b[3];
+                if (!numbers || bx0 < x0 - 1e-3 || by0 < y0 - 1e-3 || bx1 > x1 + 1e-3 ||
+                    by1 > y1 + 1e-3) {
                     ok = false;
                     what += " (outside: " + n["path"].get<std::string>() + ")";
                 }
             }
             what += " [" + std::to_string(count) + " objects]";
+            if (count == 0) ok = false;
+        } else if (kind == "positions-finite") {
+            ok = true;
+            int count = 0;
+            what = "positions-finite";
+            for (const auto& n : dump["nodes"]) {
+                ++count;
+                for (const char* field : {"position", "localPosition"}) {
+                    bool finite = n.contains(field) && n[field].is_array();
+                    if (finite)
+                        for (const auto& v : n[field])
+                            finite = finite && v.is_number() && std::isfinite(v.get<double>());
+                    if (!finite && ok) {
+                        ok = false;
+                        what += " (not finite: " + n["path"].get<std::string>() + " " + field + ")";
+                    }
+                }
+            }
+            what += " [" + std::to_string(count) + " nodes]";
             if (count == 0) ok = false;
         } else if (kind == "no-errors") {
             ok = true;
@@ -190,4 +229,14 @@ int main(int argc, char** argv) {
     }
     std::cout << checks - failures << " passed, " << failures << " failed\n";
     return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    // A dump of an unexpected shape is a failed check, never an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cout << "FAIL the dump does not have the expected shape: " << e.what() << "\n";
+        return 1;
+    }
 }

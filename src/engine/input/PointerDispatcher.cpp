@@ -1,9 +1,12 @@
 #include "engine/input/PointerDispatcher.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -155,7 +158,23 @@ void PointerDispatcher::Refresh(Pointer& ptr) {
     ptr.data.hitNode = ptr.hit.get();
 }
 
-void PointerDispatcher::Dispatch(const InputEvent& e) {
+void PointerDispatcher::Dispatch(const InputEvent& event) {
+    const bool pointer = event.kind == InputEvent::Kind::PointerDown ||
+                         event.kind == InputEvent::Kind::PointerDrag ||
+                         event.kind == InputEvent::Kind::PointerUp;
+    InputEvent e = event;
+    if (pointer && !(std::isfinite(e.screenPosition.x) && std::isfinite(e.screenPosition.y))) {
+        // A NaN here would be copied into whatever the pointer drags. A down or drag is
+        // dropped; an up still ends the press, at the pointer's last good position.
+        auto held = pointers_.find(e.pointerId);
+        Log::Error("PointerDispatcher: pointer " + std::to_string(e.pointerId) +
+                   " event with a non-finite position " +
+                   (e.kind == InputEvent::Kind::PointerUp && held != pointers_.end()
+                        ? "ends at its last position"
+                        : "dropped"));
+        if (e.kind != InputEvent::Kind::PointerUp || held == pointers_.end()) return;
+        e.screenPosition = held->second.data.position;
+    }
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
             Down(e);

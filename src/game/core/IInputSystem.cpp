@@ -27,7 +27,7 @@ IInputSystem::IInputSystem(InteractiveSystem* owner)
 IInputSystem::~IInputSystem() = default;
 
 int IInputSystem::SlotOf(int pointerId) {
-    return std::clamp(pointerId, 0, SLOT_COUNT - 1);
+    return pointerId < 0 ? MOUSE_SLOT : std::min(pointerId, TOUCH_SLOTS - 1);
 }
 
 Vector2 IInputSystem::WorldOf(const PointerEventData& event) const {

@@ -47,7 +47,12 @@ public:
     /// Visits candidates in order; return true to stop.
     using ListenerVisitor = std::function<bool(IObject*)>;
 
-    static constexpr int SLOT_COUNT = 10;
+    /// Touch ids 0…9 have a slot each (ids above 9 share the last); the mouse (negative ids)
+    /// has a slot of its own after them, so a finger and the mouse down together never
+    /// overwrite each other's record.
+    static constexpr int TOUCH_SLOTS = 10;
+    static constexpr int MOUSE_SLOT = TOUCH_SLOTS;
+    static constexpr int SLOT_COUNT = TOUCH_SLOTS + 1;
     static constexpr int HIT_COUNT = 10;
     static constexpr float TAP_TIME = 0.25f;
     static constexpr float QUERY_DISTANCE = 500.0f;
@@ -64,7 +69,7 @@ public:
     const engine::PointerEventData* GetPointerEventData(int pointerId) const;
     /// The slot's handling object (null after release).
     IObject* GetPointerEventListener(int pointerId) const;
-    /// Releases every pointer still held, in slot order.
+    /// Releases every pointer still held, in slot order (the mouse last).
     void OnApplicationPause();
 
     const PointerEvent* Slot(int pointerId) const { return pointerEvents[SlotOf(pointerId)].get(); }

@@ -1,4 +1,7 @@
+#include <limits>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "ui_fixture.h"
 
@@ -66,6 +69,25 @@ TEST_F(PointerDispatchTest, WorldPicksTheNearestThenTheLaterInHierarchy) {
         Object::DestroyImmediate(b->node());
         Object::DestroyImmediate(plain);
     }
+}
+
+TEST_F(PointerDispatchTest, NonFinitePositionsNeverReachAHandler) {
+    Recorder* a = MakeWorld("A", {0, 0, 0});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Log::SetConsole(false);
+    Down(0, {nan, 360});  // dropped: nobody holds pointer 0
+    EXPECT_FALSE(PointerDispatcher::Instance().IsPointerHeld(0));
+    Down(0, ScreenOf(0, 0));
+    Drag(0, ScreenOf(0.5f, 0));
+    Drag(0, {inf, nan});  // dropped
+    EXPECT_EQ(a->lastPosition, ScreenOf(0.5f, 0));
+    Up(0, {nan, nan});  // still ends the press, where the pointer last was
+    EXPECT_FALSE(PointerDispatcher::Instance().IsPointerHeld(0));
+    EXPECT_EQ(a->lastPosition, ScreenOf(0.5f, 0));
+    EXPECT_EQ(Joined(), "A:down A:begin A:drag A:up A:end");
+    EXPECT_TRUE(Log::ContainsError("non-finite position"));
+    Log::Reset();
 }
 
 TEST_F(PointerDispatchTest, DragBeginsPastTheThreshold) {

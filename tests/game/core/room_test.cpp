@@ -261,6 +261,32 @@ TEST_F(InputTest, PauseReleasesHeldPointersInSlotOrder) {
     EXPECT_FALSE(b->IsSelected());
 }
 
+TEST_F(InputTest, MouseAndFingerZeroEachReleaseWhatTheyTook) {
+    Step();
+    auto* a = MakeObject("A", {-3, 0, 5});
+    auto* b = MakeObject("B", {3, 0, 5});
+    Down(-1, {-3, 0});
+    Down(0, {3, 0});
+    EXPECT_EQ(Input().GetPointerEventListener(-1), a);
+    EXPECT_EQ(Input().GetPointerEventListener(0), b);
+    // A quick flick: the mouse lets go far from where its object has got to.
+    Drag(-1, {-9, 0});
+    Up(-1, {-9, 0});
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    Up(0, {3, 0});
+    EXPECT_FALSE(b->IsSelected());
+    // Pause with both down releases both, the mouse after the fingers.
+    std::vector<std::string> order;
+    a->releaseLog = b->releaseLog = &order;
+    Down(-1, {-3, 0});
+    Down(0, {3, 0});
+    room->OnApplicationPause(true);
+    EXPECT_EQ(order, (std::vector<std::string>{"B", "A"}));
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+}
+
 TEST_F(InputTest, HighPointerIdsShareTheLastSlot) {
     Step();
     auto* o = MakeObject("Apple", {0, 0, 5});
