@@ -31,6 +31,10 @@ public:
                                         std::optional<float> wait = std::nullopt);
     /// Landing on a surface: bounce-out, step 0.03 per frame, ground-hit sound.
     static LerpFunction GetGroundHitFunction();
+    /// Putting a released object onto a receiver's line: a quick linear slide (step five frame
+    /// times, about 0.2 s) when it was released low, overlapping the receiver's top; otherwise
+    /// the landing bounce.
+    static LerpFunction GetPlacementFunction(bool releasedLow);
 };
 
 }  // namespace Library

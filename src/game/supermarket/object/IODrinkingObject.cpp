@@ -1,0 +1,75 @@
+#include "game/supermarket/object/IODrinkingObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Reflection.h"
+#include "game/core/ID.h"
+#include "game/supermarket/object/IOEatable.h"
+
+ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IODrinkingObject, "IODrinkingObject")
+ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IOCup, "IOCup")
+ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IOGlass, "IOGlass")
+
+namespace SuperMarket::Object {
+
+using Core::ID_Supermarket;
+
+void IODrinkingObject::Init() {
+    IOSObject::Init();
+    onReleaseFilter.AddInteractors({ID_Supermarket::CHARACTER_MOUTH});
+    rot = node()->rotation();
+    drank = true;
+}
+
+void IODrinkingObject::PlayState(const char* state) {
+    // An unknown state is reported by the animator itself.
+    if (animator) animator->Play(state);
+}
+
+void IODrinkingObject::PlayAnim0() {
+    drank = false;
+    PlayState("anim0");
+}
+
+void IODrinkingObject::PlayAnim1() {
+    drank = true;
+    PlayState("anim1");
+    if (isActiveAndEnabled())
+        LateExec([this] { node()->SetRotation(rot); }, engine::Seconds{UPRIGHT_DELAY});
+    else
+        node()->SetRotation(rot);
+}
+
+bool IODrinkingObject::OnHover(Core::Enitites::IEntity* interactor) {
+    TellMouth(interactor, this);
+    return IOSObject::OnHover(interactor);
+}
+
+void IODrinkingObject::TakeOwnAnimator() {
+    animator = GetComponent<engine::Animator>();
+    if (!animator) LogSceneProblem("no Animator; filling and drinking show no animation");
+}
+
+void IODrinkingObject::VisitFields(engine::FieldVisitor& v) {
+    IOSObject::VisitFields(v);
+    engine::Visit(v, "animator", animator);
+}
+
+void IODrinkingObject::DumpState(nlohmann::json& out) const {
+    IOSObject::DumpState(out);
+    out["drank"] = drank;
+}
+
+void IOCup::Init() {
+    IODrinkingObject::Init();
+    id = ID_Supermarket::CUP;
+    TakeOwnAnimator();
+}
+
+void IOGlass::Init() {
+    IODrinkingObject::Init();
+    id = ID_Supermarket::GLASS;
+    TakeOwnAnimator();
+}
+
+}  // namespace SuperMarket::Object

@@ -1,0 +1,151 @@
+#include "game/supermarket/object/IOSObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "game/core/ID.h"
+#include "game/core/InteractiveSystem.h"
+
+ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IOSObject, "IOSObject")
+
+namespace SuperMarket::Object {
+
+using Core::ID_Supermarket;
+using engine::Vector3;
+
+void IOSObject::Init() {
+    id = ID_Supermarket::SIMPLE;
+    onReleaseFilter.AddInteractors(
+        {ID_Supermarket::GROUND, ID_Supermarket::CHAIR, ID_Supermarket::WALL,
+         ID_Supermarket::GROUNDSURFACE, ID_Supermarket::CHARACTER_HAND,
+         ID_Supermarket::TROLLY_CONTAINER, ID_Supermarket::BAG_CONTAINER,
+         ID_Supermarket::BREADBASKET, ID_Supermarket::CONVEYOR_BELT, ID_Supermarket::DUSTBIN,
+         ID_Supermarket::LIFT, ID_Supermarket::TABLE_SHELF, ID_Supermarket::GIFTPAPER});
+    spriteRenderer = GetComponent<engine::SpriteRenderer>();
+    initPos = node()->position();
+    origParent = node()->parent();
+    sortingGroup = GetComponent<engine::SortingGroup>();
+    if (sortingGroup) isContainer = true;
+}
+
+void IOSObject::OnSelected() {
+    SetSprite1();
+    IOSimple::OnSelected();
+    node()->SetLocalScale(Vector3(1.0f, 1.0f, 1.0f));
+    if (spriteRenderer && !isContainer) spriteRenderer->sortingOrder = 0;
+}
+
+void IOSObject::SetSprite1() {
+    if (!spriteRenderer) return;
+    if (sprite1) spriteRenderer->sprite = sprite1;
+    SetCollider1();
+}
+
+void IOSObject::SetSprite2() {
+    if (!spriteRenderer) return;
+    if (sprite2) spriteRenderer->sprite = sprite2;
+    SetCollider2();
+}
+
+void IOSObject::SetCollider1() {
+    CopyShape(Collider1.get(), boxCollider2D.get());
+    CopyShape(Collider1.get(), poseTouchArea.get());
+}
+
+void IOSObject::SetCollider2() {
+    CopyShape(Collider2.get(), boxCollider2D.get());
+    CopyShape(Collider2.get(), poseTouchArea.get());
+}
+
+bool IOSObject::CopyShape(engine::Node* holder, engine::BoxCollider2D* target) {
+    if (holder == nullptr || target == nullptr) return false;
+    const auto* shape = holder->GetComponent<engine::BoxCollider2D>();
+    if (shape == nullptr) return false;
+    target->SetOffset(shape->offset());
+    target->SetSize(shape->size());
+    return true;
+}
+
+void IOSObject::OnConsume() {
+    node()->SetActive(false);
+}
+
+void IOSObject::OnReturning() {
+    node()->SetActive(true);
+}
+
+bool IOSObject::OnTrashed() {
+    OnConsume();
+    if (!cannotGoInDustBin) {
+        if (iSystem && iSystem->isActiveAndEnabled())
+            iSystem->StartRoutine(ResetPosition());
+        else
+            LogSceneProblem("trashed outside an active room; it cannot come back");
+    }
+    return true;
+}
+
+engine::Routine IOSObject::ResetPosition() {
+    // The good may be destroyed while it waits; the routine belongs to the room.
+    engine::Ref<IOSObject> self = this;
+    node()->SetPosition(Vector3(node()->localPosition().x, PARK_Y, PARK_Z));
+    co_await engine::Seconds{RETURN_DELAY};
+    if (!self) co_return;
+    OnReturning();
+    node()->SetPosition(initPos);
+    SetParent(nullptr, nullptr);
+    OnReleased();
+}
+
+void IOSObject::SetStatic(bool status) {
+    isStatic = status;
+    engine::Log::Info(std::string("static called ") + (status ? "True" : "False"));
+}
+
+engine::Node* IOSObject::RequireChild(const std::string& childName,
+                                      const std::string& consequence) {
+    for (size_t i = 0; i < node()->childCount(); ++i)
+        if (node()->GetChild(i)->name == childName) return node()->GetChild(i);
+    LogSceneProblem("no child \"" + childName + "\"; " + consequence);
+    return nullptr;
+}
+
+engine::BoxCollider2D* IOSObject::SetUpPoses(engine::Sprite* picture1, const char* picture1Field,
+                                             const char* holder1, engine::Sprite* picture2,
+                                             const char* picture2Field, const char* holder2) {
+    spriteRenderer = GetComponent<engine::SpriteRenderer>();
+    boxCollider2D = GetComponent<engine::BoxCollider2D>();
+    if (!spriteRenderer) LogSceneProblem("no SpriteRenderer; its poses never change");
+    if (picture1 == nullptr)
+        LogSceneProblem(std::string("no ") + picture1Field + " picture; pose 1 keeps the picture");
+    if (picture2 == nullptr)
+        LogSceneProblem(std::string("no ") + picture2Field + " picture; pose 2 keeps the picture");
+    sprite1 = picture1;
+    sprite2 = picture2;
+    Collider1 = RequireChild(holder1, "pose 1 keeps the body shape");
+    Collider2 = RequireChild(holder2, "pose 2 keeps the body shape");
+    engine::Node* touch = RequireChild("TouchCollider", "its touch area does not follow the pose");
+    poseTouchArea = touch != nullptr ? touch->GetComponent<engine::BoxCollider2D>() : nullptr;
+    return poseTouchArea.get();
+}
+
+void IOSObject::LogSceneProblem(const std::string& text) const {
+    engine::Log::Error(node()->Path() + " (" + TypeName() + "): " + text);
+}
+
+void IOSObject::VisitFields(engine::FieldVisitor& v) {
+    IOSimple::VisitFields(v);
+    v.Field("acceptSound", acceptSound);
+    v.Field("cannotGoInDustBin", cannotGoInDustBin);
+    v.Field("isContainer", isContainer);
+    engine::Visit(v, "tapClip", tapClip);
+}
+
+void IOSObject::DumpState(nlohmann::json& out) const {
+    IOSimple::DumpState(out);
+    out["initPos"] = {initPos.x, initPos.y, initPos.z};
+    out["isContainer"] = isContainer;
+}
+
+}  // namespace SuperMarket::Object

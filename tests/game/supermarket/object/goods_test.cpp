@@ -1,0 +1,278 @@
+// Supermarket goods: kinds and filters, trashing and the return to the start, poses, food and
+// drink, tableware and the plain goods' taps.
+#include <algorithm>
+
+#include "engine/render/Animator.h"
+#include "game/supermarket/GoodsFixture.h"
+#include "game/supermarket/entity/IEShelf.h"
+#include "game/supermarket/object/IODrinkingObject.h"
+#include "game/supermarket/object/IOFood.h"
+#include "game/supermarket/object/IOHats.h"
+#include "game/supermarket/object/IOPlainGoods.h"
+#include "game/supermarket/object/IOTableware.h"
+#include "game/supermarket/object/MouthHoverHook.h"
+#include "game/world/IODustbin.h"
+
+using namespace testing_goods;
+using namespace SuperMarket::Object;
+using S = Core::ID_Supermarket;
+
+namespace {
+
+const std::vector<int> OBJECT_LIST = {S::GROUND,        S::CHAIR,          S::WALL,
+                                      S::GROUNDSURFACE, S::CHARACTER_HAND, S::TROLLY_CONTAINER,
+                                      S::BAG_CONTAINER, S::BREADBASKET,    S::CONVEYOR_BELT,
+                                      S::DUSTBIN,       S::LIFT,           S::TABLE_SHELF,
+                                      S::GIFTPAPER};
+
+std::vector<int> With(std::vector<int> ids, std::initializer_list<int> more) {
+    ids.insert(ids.end(), more);
+    return ids;
+}
+std::vector<int> Without(std::vector<int> ids, std::initializer_list<int> less) {
+    for (int k : less)
+        ids.erase(std::remove(ids.begin(), ids.end(), k), ids.end());
+    return ids;
+}
+
+/// A character's mouth as far as a hovering good sees it.
+class TestMouth : public IEntity, public MouthHoverHook {
+public:
+    std::vector<IObject*> hovered;
+    void Init() override { id = S::CHARACTER_MOUTH; }
+    void OnMouthHover(IObject* iObj) override { hovered.push_back(iObj); }
+};
+
+class GoodsTestCase : public GoodsTest {};
+
+TEST_F(GoodsTestCase, KindsAndFilters) {
+    struct Case {
+        IObject* o;
+        int kind;
+        std::vector<int> filter;
+    };
+    const Vector3 at(0, 30, 20);
+    const std::vector<int> food = With(OBJECT_LIST, {S::CHARACTER_MOUTH, S::PLATE});
+    const std::vector<int> drink = With(OBJECT_LIST, {S::CHARACTER_MOUTH});
+    for (const Case& c : {
+             Case{Good<IOSObject>("Good", at), S::SIMPLE, OBJECT_LIST},
+             Case{Good<IOEatable>("Eatable", at), S::SIMPLE, drink},
+             Case{Good<IOFood>("Food", at), S::FOOD, food},
+             Case{Good<IOCandy>("Candy", at), S::CANDY, food},
+             Case{Good<IOSuperMarketFruit>("Fruit", at), S::FRUIT, food},
+             Case{Good<IODrinkingObject>("Vessel", at), S::SIMPLE, drink},
+             Case{Good<IOCup>("Cup", at), S::CUP, drink},
+             Case{Good<IOGlass>("Glass", at), S::GLASS, drink},
+             Case{Good<IOPlate>("Plate", at), S::PLATE, With(OBJECT_LIST, {S::PLATE})},
+             Case{Good<IOFoodBasket>("Basket", at), S::BASKET,
+                  Without(OBJECT_LIST, {S::BAG_CONTAINER, S::BREADBASKET})},
+             Case{Good<IOCutlery>("Spoon", at),
+                  S::CUTLERY,
+                  {S::GROUND, S::CHAIR, S::WALL, S::GROUNDSURFACE, S::CHARACTER_HAND,
+                   S::TROLLY_CONTAINER, S::BAG_CONTAINER, S::BREADBASKET, S::CUTLERYSTAND}},
+             Case{Good<IOHats>("Hat", at), S::HAT, With(OBJECT_LIST, {S::HATSTAND})},
+             Case{Good<IOBag>("Bag", at), S::BAG, Without(OBJECT_LIST, {S::BAG_CONTAINER})},
+             Case{Good<IOBlanket>("Blanket", at), S::BLANKET, OBJECT_LIST},
+             Case{Good<IOBrush>("Brush", at), S::BRUSH, With(OBJECT_LIST, {S::BRUSH_CONTAINER})},
+             Case{Good<IOCandle>("Candle", at), S::CANDLE, OBJECT_LIST},
+             Case{Good<IOMusicalInstrument>("Drum", at), S::MUSICAL_iNSTRUMENT, OBJECT_LIST},
+             Case{Good<IOClock>("Clock", at), S::CLOCK, OBJECT_LIST},
+             Case{Good<IOEyeGlass>("Glasses", at), S::EYEGLASS, OBJECT_LIST},
+             Case{Good<IOToys>("Toy", at), S::TOY, OBJECT_LIST},
+         }) {
+        const std::string name = c.o->node()->name;
+        EXPECT_EQ(c.o->id, c.kind) << name;
+        for (int k = 0; k <= 42; ++k) {
+            const bool named = std::find(c.filter.begin(), c.filter.end(), k) != c.filter.end();
+            EXPECT_EQ(c.o->onReleaseFilter.IsMatch(k), named) << name << " kind " << k;
+        }
+    }
+}
+
+// --- trash and return -------------------------------------------------------------------------
+
+class TrashTest : public GoodsTest {
+protected:
+    IODustbin* bin = nullptr;
+    void SetUp() override {
+        GoodsTest::SetUp();
+        bin = Make<IODustbin>("Bin", {10, 0, 10}, {2, 2});
+        Step();
+        engine::ClearSoundLog();
+    }
+};
+
+TEST_F(TrashTest, TrashedGoodVanishesAndComesBackToItsStart) {
+    auto* good = Good<IOBlanket>("Blanket", {-5, 2, 20});
+    const Vector3 start = good->node()->position();
+    Down(0, {-5, 2});
+    Up(0, {-5, 2});  // the floor takes it where it is
+    good->node()->SetPosition({10, 0.5f, -45});
+    good->OnReleased();
+    EXPECT_FALSE(good->node()->activeSelf());
+    EXPECT_EQ(SoundsOf("trash"), 1);
+    EXPECT_FLOAT_EQ(good->node()->position().y, IOSObject::PARK_Y);
+    Step(295);  // a little under 5 s
+    EXPECT_FALSE(good->node()->activeSelf());
+    Step(10);
+    ASSERT_TRUE(good->node()->activeSelf());
+    EXPECT_FLOAT_EQ(good->Position().x, start.x);
+    EXPECT_FLOAT_EQ(good->Position().y, start.y);  // released: the floor gives its depth
+    EXPECT_EQ(good->Parent(), nullptr);
+    // It can be trashed again: a new cycle.
+    good->node()->SetPosition({10, 0.5f, -45});
+    good->OnReleased();
+    EXPECT_FALSE(good->node()->activeSelf());
+}
+
+TEST_F(TrashTest, GoodThatCannotGoInTheBinNeverComesBack) {
+    auto* good = Good<IOBlanket>(
+        "Blanket", {10, 0.5f, -45}, {1, 1}, [](Node*) {},
+        [](IOBlanket& b) { b.cannotGoInDustBin = true; });
+    good->OnReleased();
+    EXPECT_EQ(SoundsOf("trash"), 1);
+    Step(400);
+    EXPECT_FALSE(good->node()->activeSelf());
+}
+
+TEST_F(TrashTest, EatenOrTrashedFoodIsTransparentOutOfReachAndAlwaysComesBack) {
+    auto* banana = Good<IOSuperMarketFruit>(
+        "Banana", {-5, 2, 20}, {1, 1},
+        [](Node* n) {
+            n->GetComponent<engine::SpriteRenderer>()->color = engine::Color(1, 0.9f, 0.2f, 1);
+        },
+        [](IOSuperMarketFruit& f) { f.cannotGoInDustBin = true; });
+    Step();
+    const Vector3 start = banana->node()->position();
+    ASSERT_TRUE(banana->OnTrashed());
+    auto* sr = banana->node()->GetComponent<engine::SpriteRenderer>();
+    EXPECT_TRUE(banana->node()->activeSelf());  // transparent, not hidden
+    EXPECT_FLOAT_EQ(sr->color.a, 0.0f);
+    EXPECT_TRUE(banana->IsConsumed());
+    EXPECT_FALSE(banana->TouchCollider()->enabled());
+    EXPECT_FLOAT_EQ(banana->Position().y, IOSObject::PARK_Y);
+    Step(305);
+    EXPECT_FALSE(banana->IsConsumed());
+    EXPECT_FLOAT_EQ(sr->color.a, 1.0f);
+    EXPECT_FLOAT_EQ(sr->color.g, 0.9f);
+    EXPECT_TRUE(banana->TouchCollider()->enabled());
+    EXPECT_FLOAT_EQ(banana->Position().x, start.x);
+    EXPECT_FLOAT_EQ(banana->Position().y, start.y);
+}
+
+// --- poses ------------------------------------------------------------------------------------
+
+TEST_F(GoodsTestCase, HatPosesReshapeBodyAndTouchAreaAndPickUpResetsThem) {
+    auto* straight = engine::Sprite::Create("straight", {0, 0, 10, 10}, {0.5f, 0.5f});
+    auto* tilted = engine::Sprite::Create("tilted", {0, 0, 10, 10}, {0.5f, 0.5f});
+    auto* hat = Good<IOHats>(
+        "Hat", {0, 2, 20}, {1, 1},
+        [](Node* n) {
+            Holder(n, "StraightHatCollider", {0, 0}, {1, 0.6f});
+            Holder(n, "TiltedHatCollider", {0.1f, 0.2f}, {0.8f, 0.9f});
+        },
+        [&](IOHats& h) {
+            h.straightHat = straight;
+            h.tiltedHat = tilted;
+        });
+    hat->SetTiltedHat();
+    auto* sr = hat->node()->GetComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(sr->sprite.get(), tilted);
+    EXPECT_EQ(hat->MainCollider()->size(), Vector2(0.8f, 0.9f));
+    EXPECT_EQ(hat->TouchCollider()->offset(), Vector2(0.1f, 0.2f));
+    hat->LocalScale({0.7f, 1, 1});
+    sr->sortingOrder = 25;
+    Down(0, {0, 2});
+    EXPECT_EQ(sr->sprite.get(), straight);
+    EXPECT_EQ(hat->MainCollider()->size(), Vector2(1, 0.6f));
+    EXPECT_EQ(hat->TouchCollider()->size(), Vector2(1, 0.6f));
+    EXPECT_EQ(hat->LocalScale(), Vector3(1, 1, 1));
+    EXPECT_EQ(sr->sortingOrder, 0);
+}
+
+TEST_F(GoodsTestCase, GoodsWithoutPosesOrRendererKeepTheirShapeAndMissingPartsAreReported) {
+    auto* blanket = Good<IOBlanket>("Blanket", {0, 2, 20});
+    blanket->SetSprite2();
+    EXPECT_EQ(blanket->MainCollider()->size(), Vector2(1, 1));
+    // A hat with holders but no sprite renderer: nothing changes.
+    auto* bare = Make<IOHats>("Bare Hat", {3, 2, 20}, {1, 1});
+    EXPECT_TRUE(Logged("Bare Hat (IOHats): no SpriteRenderer"));
+    EXPECT_TRUE(Logged("Bare Hat (IOHats): no child \"TiltedHatCollider\""));
+    EXPECT_TRUE(Logged("Bare Hat (IOHats): no straightHat picture"));
+    bare->SetTiltedHat();
+    EXPECT_EQ(bare->MainCollider()->size(), Vector2(1, 1));
+}
+
+TEST_F(GoodsTestCase, ContainersKeepTheirDrawingOrderEyeglassesNever) {
+    auto* bag = Good<IOBag>("Bag", {-4, 2, 20});
+    auto* grouped = Good<IOBlanket>(
+        "Grouped", {0, 2, 20}, {1, 1}, [](Node* n) { n->AddComponent<engine::SortingGroup>(); },
+        [](IOBlanket&) {});
+    auto* glasses = Good<IOEyeGlass>(
+        "Glasses", {4, 2, 20}, {1, 1}, [](Node* n) { n->AddComponent<engine::SortingGroup>(); },
+        [](IOEyeGlass&) {});
+    EXPECT_TRUE(grouped->isContainer);
+    int pointer = 0;
+    for (IOSObject* g : {static_cast<IOSObject*>(bag), static_cast<IOSObject*>(grouped),
+                         static_cast<IOSObject*>(glasses)}) {
+        g->spriteRenderer->sortingOrder = 7;
+        const Vector3 p = g->Position();
+        Down(pointer, {p.x, p.y});
+        ++pointer;
+    }
+    EXPECT_EQ(bag->spriteRenderer->sortingOrder, 7);
+    EXPECT_EQ(grouped->spriteRenderer->sortingOrder, 7);
+    EXPECT_EQ(glasses->spriteRenderer->sortingOrder, 0);
+}
+
+// --- drink ------------------------------------------------------------------------------------
+
+TEST_F(GoodsTestCase, VesselsStartEmptyFillAndDrinkAndStandUpAgain) {
+    auto* cup = Good<IOCup>(
+        "Cup", {0, 2, 20}, {1, 1},
+        [](Node* n) {
+            n->SetRotation(5.0f);
+            n->AddComponent<engine::Animator>()->states = nlohmann::json::parse(
+                R"({"anim0": {"length": 0.5, "tracks": []}, "anim1": {"length": 0.5, "tracks": []}})");
+        },
+        [](IOCup& c) { c.drank = false; });
+    EXPECT_TRUE(cup->drank);  // whatever the editor said
+    cup->PlayAnim0();
+    EXPECT_FALSE(cup->drank);
+    EXPECT_EQ(cup->animator->currentState(), "anim0");
+    cup->node()->SetRotation(50.0f);  // the mouth tilts it
+    cup->PlayAnim1();
+    EXPECT_TRUE(cup->drank);
+    EXPECT_EQ(cup->animator->currentState(), "anim1");
+    Step(55);
+    EXPECT_FLOAT_EQ(cup->node()->rotation(), 50.0f);
+    Step(10);
+    EXPECT_FLOAT_EQ(cup->node()->rotation(), 5.0f);
+    // Without an animator the flag still changes; the missing part is reported.
+    auto* glass = Good<IOGlass>("Glass", {3, 2, 20});
+    EXPECT_TRUE(Logged("Glass (IOGlass): no Animator"));
+    glass->PlayAnim0();
+    EXPECT_FALSE(glass->drank);
+}
+
+TEST_F(GoodsTestCase, FoodAndDrinkOverAMouthTellItButNeverClaimIt) {
+    auto* mouth = Make<TestMouth>("Mouth", {-3, 0, 10}, {1, 1});
+    auto* apple = Good<IOSuperMarketFruit>("Apple", {0, 0, 20});
+    auto* glass = Good<IOGlass>("Glass", {3, 3, 20});
+    auto* blanket = Good<IOBlanket>("Blanket", {3, -0.5f, 20});
+    Down(0, {0, 0});
+    Drag(0, {-3, 0});
+    Step(40);
+    ASSERT_FALSE(mouth->hovered.empty());
+    EXPECT_EQ(mouth->hovered.back(), apple);
+    EXPECT_EQ(apple->hoverInteractor.get(), nullptr);
+    Up(0, {-3, 0});
+    mouth->hovered.clear();
+    EXPECT_FALSE(glass->OnHover(mouth));
+    ASSERT_EQ(mouth->hovered.size(), 1u);
+    EXPECT_EQ(mouth->hovered.back(), glass);
+    // A plain good is not edible: its filter does not even name the mouth.
+    EXPECT_FALSE(blanket->onReleaseFilter.IsMatch(S::CHARACTER_MOUTH));
+}
+
+}  // namespace
