@@ -22,11 +22,26 @@ void IEMainGround::Init() {
         leftLimit = roomBox->bounds().min().x;
         rightLimit = roomBox->bounds().max().x;
     }
-    if (engine::Camera* cam = iSystem->Camera())
+    if (engine::Camera* cam = iSystem->Camera()) {
         bottomLimit = cam->node()->position().y - cam->orthographicSize;
+        topLimit = cam->node()->position().y + cam->orthographicSize;
+    }
 }
 
 bool IEMainGround::OnHandleInteractee(IObject* interactee) {
+    // Above the view nothing overlaps it, and the floor alone would leave it there, behind the
+    // wall art, where a child can neither see nor reach it. Brought down to the view's top edge,
+    // it meets the wall or shelf below and is released again; the second pass cannot come back
+    // here from above.
+    if (!releasingFromAbove && topLimit > bottomLimit && interactee->Top() > topLimit) {
+        Vector3 p = interactee->Position();
+        p.y -= interactee->Top() - topLimit;
+        interactee->OnPositionUpdate(p);
+        releasingFromAbove = true;
+        interactee->OnReleased();
+        releasingFromAbove = false;
+        return true;
+    }
     IEGround::OnHandleInteractee(interactee);
     // Which parts of the correction were set is tracked apart from the values: a corrected
     // position may well be 0 in x or y.
@@ -59,6 +74,7 @@ void IEMainGround::DumpState(nlohmann::json& out) const {
     out["leftLimit"] = leftLimit;
     out["rightLimit"] = rightLimit;
     out["bottomLimit"] = bottomLimit;
+    out["topLimit"] = topLimit;
 }
 
 }  // namespace Core::Enitites

@@ -13,14 +13,22 @@ public:
     float leftLimit = 0.0f;
     float rightLimit = 0.0f;
     float bottomLimit = 0.0f;
+    /// The top of the camera view, taken with the bottom.
+    float topLimit = 0.0f;
 
     /// The ground's start-up, then the three limits.
     void Init() override;
     /// Sets the depth like the plain ground, then glides an object that lies below the view or
-    /// beyond the room's sides back inside (one move for both corrections). Always true.
+    /// beyond the room's sides back inside (one move for both corrections). An object let go
+    /// above the top of the view is first brought down inside it and released again there, so
+    /// it falls to a receiver or the floor instead of staying out of sight. Always true.
     bool OnHandleInteractee(IObject* interactee) override;
 
     void DumpState(nlohmann::json& out) const override;
+
+private:
+    /// Set while an object brought down from above the view is released again.
+    bool releasingFromAbove = false;
 };
 
 }  // namespace Core::Enitites

@@ -79,6 +79,19 @@ TEST_F(WorldTest, MainGroundLimitsAreTakenOnceFromRoomAndCamera) {
     EXPECT_NEAR(o->Position().y, -4.5f, 1e-4f);
 }
 
+TEST_F(WorldTest, LetGoAboveTheViewComesBackIntoIt) {
+    // The view's top is 5; nothing but the floor in this room.
+    EXPECT_FLOAT_EQ(ground->topLimit, 5.0f);
+    for (float y : {5.2f, 9.0f, 40.0f}) {
+        auto* o = MakeObject("Box", {3, y, -45}, {1, 1}, {});
+        o->OnReleased();
+        Step(20);
+        EXPECT_NEAR(o->Top(), 5.0f, 1e-4f) << y;
+        EXPECT_NEAR(o->Position().z, FloorZ(4.0f), 1e-3f) << y;
+        o->node()->SetActive(false);
+    }
+}
+
 TEST_F(WorldTest, GroundFoundFromAboveGlidesOntoTheHitAtThePivotsDepth) {
     auto* o = MakeObject("Box", {2, 3, -45});
     EXPECT_TRUE(ground->OnHandleInteracteeFromTop(o, {2, -2, 0}));
