@@ -1,43 +1,24 @@
-#include "engine/scene/Serialization.h"
-
+// Scene files to detached node trees: values, references, node keys and components.
 #include <functional>
 #include <set>
 #include <unordered_map>
 
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
-#include "engine/scene/Resources.h"
+#include "engine/scene/Serialization.h"
+#include "engine/scene/SerializationDetail.h"
 
 namespace engine {
 
 using nlohmann::json;
 
+namespace detail {
+
 namespace {
 
 constexpr int kMaxPrefabDepth = 16;
-
-struct PendingRef {
-    RefSlot slot;
-    json value;
-    std::string where;
-};
-
-/// Everything one file's build needs: where errors are reported, how paths resolve.
-struct BuildContext {
-    std::string file;
-    std::vector<Node*> roots;  // a scene's top-level nodes, or the prefab root alone
-    bool prefab = false;
-    std::vector<PendingRef> pending;
-    const std::unordered_map<int, Object*>* remap = nullptr;  // Instantiate: old id → copy
-    int depth = 0;
-
-    void Error(const std::string& where, const std::string& what) const {
-        Log::Error(file + ": " + where + ": " + what);
-    }
-};
 
 std::string TypeOf(const json& j) {
     return j.type_name();
@@ -111,7 +92,7 @@ Object* PickComponent(Node* node, const RefSlot& slot, const std::string& typeNa
     return nullptr;
 }
 
-void ResolveRef(BuildContext& ctx, const PendingRef& p) {
+void ResolveRef(const BuildContext& ctx, const PendingRef& p) {
     const json& v = p.value;
     if (v.is_null()) {
         p.slot.set(nullptr);
@@ -309,54 +290,9 @@ private:
     std::set<std::string> seen_;
 };
 
-class JsonWriteVisitor final : public FieldVisitor {
-public:
-    json out = json::object();
-
-    void Field(const char* name, bool& v) override { out[name] = v; }
-    void Field(const char* name, int& v) override { out[name] = v; }
-    void Field(const char* name, float& v) override { out[name] = v; }
-    void Field(const char* name, double& v) override { out[name] = v; }
-    void Field(const char* name, std::string& v) override { out[name] = v; }
-    void Field(const char* name, Vector2& v) override { out[name] = {v.x, v.y}; }
-    void Field(const char* name, Vector3& v) override { out[name] = {v.x, v.y, v.z}; }
-    void Field(const char* name, Color& v) override { out[name] = {v.r, v.g, v.b, v.a}; }
-    void Field(const char* name, Rect& v) override { out[name] = {v.x, v.y, v.width, v.height}; }
-    void Field(const char* name, std::vector<int>& v) override { out[name] = v; }
-    void Field(const char* name, std::vector<float>& v) override { out[name] = v; }
-    void Field(const char* name, std::vector<std::string>& v) override { out[name] = v; }
-    void Field(const char* name, std::vector<Vector3>& v) override {
-        json a = json::array();
-        for (auto& e : v)
-            a.push_back({e.x, e.y, e.z});
-        out[name] = a;
-    }
-    void Field(const char* name, json& v) override { out[name] = v; }
-    void Reference(const char* name, RefSlot slot) override { out[name] = RefJson(slot); }
-    void ReferenceList(const char* name, size_t size, std::function<void(size_t)>,
-                       std::function<RefSlot(size_t)> element) override {
-        json a = json::array();
-        for (size_t i = 0; i < size; ++i)
-            a.push_back(RefJson(element(i)));
-        out[name] = a;
-    }
-
-private:
-    static json RefJson(const RefSlot& slot) {
-        Object* o = slot.get();
-        if (o == nullptr) return nullptr;
-        if (slot.kind == RefSlot::Kind::Asset) {
-            auto* a = dynamic_cast<Asset*>(o);
-            if (a != nullptr && !a->resourcePath.empty()) return a->resourcePath;
-        }
-        return json{{"id", o->GetInstanceID()}};
-    }
-};
-
 const std::set<std::string> kComponentKeys = {"type", "enabled"};
-const std::set<std::string> kNodeKeys = {"name",     "tag",      "layer",    "active",
-                                         "position", "rotation", "scale",    "components",
-                                         "children", "prefab",   "overrides"};
+
+}  // namespace
 
 void ApplyComponentFields(Component& c, const json& fields, BuildContext& ctx,
                           const std::string& where) {
@@ -372,67 +308,74 @@ void ApplyComponentFields(Component& c, const json& fields, BuildContext& ctx,
         ctx.Error(where + "." + key, "unknown field of " + c.TypeName());
 }
 
-void ApplyNodeKeys(Node& n, const json& j, BuildContext& ctx, const std::string& where) {
-    if (j.contains("name")) {
-        if (j["name"].is_string())
-            n.name = j["name"].get<std::string>();
-        else
-            ctx.Error(where + ".name", "expected a string");
-    }
-    if (j.contains("tag")) {
-        if (j["tag"].is_string())
-            n.tag = j["tag"].get<std::string>();
-        else
-            ctx.Error(where + ".tag", "expected a string");
-    }
-    if (j.contains("layer")) {
-        const json& l = j["layer"];
-        int layer = -1;
-        if (l.is_number_integer())
-            layer = l.get<int>();
-        else if (l.is_string() && l.get<std::string>().rfind("Layer_", 0) == 0) {
-            try {
-                layer = std::stoi(l.get<std::string>().substr(6));
-            } catch (...) {
-                layer = -1;
-            }
-        } else if (l.is_string() && l.get<std::string>() == "Default")
-            layer = 0;
-        if (layer < 0 || layer > 31)
-            ctx.Error(where + ".layer", "expected 0-31 or \"Layer_N\"");
-        else
-            n.SetLayer(layer);
-    }
-    if (j.contains("active")) {
-        if (j["active"].is_boolean())
-            n.SetActive(j["active"].get<bool>());
-        else
-            ctx.Error(where + ".active", "expected a boolean");
-    }
-    if (j.contains("position")) {
-        Vector3 p = n.localPosition();
-        if (ReadVector(j["position"], p, false))
-            n.SetLocalPosition(p);
-        else
-            ctx.Error(where + ".position", "expected [x, y] or [x, y, z]");
-    }
-    if (j.contains("rotation")) {
-        float r = 0;
-        if (ReadFloat(j["rotation"], r))
-            n.SetLocalRotation(r);
-        else
-            ctx.Error(where + ".rotation", "expected degrees");
-    }
-    if (j.contains("scale")) {
-        Vector3 s = n.localScale();
-        if (ReadVector(j["scale"], s, true))
-            n.SetLocalScale(s);
-        else
-            ctx.Error(where + ".scale", "expected a number or [x, y(, z)]");
-    }
+namespace {
+
+bool ReadString(const json& j, std::string& out) {
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
+    return true;
 }
 
-std::unique_ptr<Node> BuildNode(const json& j, BuildContext& ctx, const std::string& parentPath);
+bool ReadBool(const json& j, bool& out) {
+    if (!j.is_boolean()) return false;
+    out = j.get<bool>();
+    return true;
+}
+
+/// A layer number 0-31, "Layer_N" or "Default".
+bool ReadLayer(const json& l, int& out) {
+    int layer = -1;
+    if (l.is_number_integer())
+        layer = l.get<int>();
+    else if (l.is_string() && l.get<std::string>().rfind("Layer_", 0) == 0) {
+        try {
+            layer = std::stoi(l.get<std::string>().substr(6));
+        } catch (...) {
+            layer = -1;
+        }
+    } else if (l.is_string() && l.get<std::string>() == "Default")
+        layer = 0;
+    if (layer < 0 || layer > 31) return false;
+    out = layer;
+    return true;
+}
+
+/// One optional node key: absent changes nothing, unreadable is reported with what it expects.
+template <class T, class Read, class Apply>
+void NodeKey(const json& j, const char* key, T value, Read read, Apply apply, BuildContext& ctx,
+             const std::string& where, const char* expected) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    if (read(*it, value))
+        apply(value);
+    else
+        ctx.Error(where + "." + key, expected);
+}
+
+}  // namespace
+
+void ApplyNodeKeys(Node& n, const json& j, BuildContext& ctx, const std::string& where) {
+    NodeKey(j, "name", std::string(), ReadString, [&](const std::string& v) { n.name = v; }, ctx,
+            where, "expected a string");
+    NodeKey(j, "tag", std::string(), ReadString, [&](const std::string& v) { n.tag = v; }, ctx,
+            where, "expected a string");
+    NodeKey(j, "layer", 0, ReadLayer, [&](int v) { n.SetLayer(v); }, ctx, where,
+            "expected 0-31 or \"Layer_N\"");
+    NodeKey(j, "active", false, ReadBool, [&](bool v) { n.SetActive(v); }, ctx, where,
+            "expected a boolean");
+    NodeKey(
+        j, "position", n.localPosition(),
+        [](const json& v, Vector3& out) { return ReadVector(v, out, false); },
+        [&](Vector3 v) { n.SetLocalPosition(v); }, ctx, where, "expected [x, y] or [x, y, z]");
+    NodeKey(j, "rotation", 0.0f, ReadFloat, [&](float v) { n.SetLocalRotation(v); }, ctx, where,
+            "expected degrees");
+    NodeKey(
+        j, "scale", n.localScale(),
+        [](const json& v, Vector3& out) { return ReadVector(v, out, true); },
+        [&](Vector3 v) { n.SetLocalScale(v); }, ctx, where, "expected a number or [x, y(, z)]");
+}
+
+namespace {
 
 void AddComponents(Node& n, const json& list, BuildContext& ctx, const std::string& where) {
     if (!list.is_array()) {
@@ -464,49 +407,7 @@ void AddChildren(Node& n, const json& list, BuildContext& ctx, const std::string
         if (auto child = BuildNode(cj, ctx, where)) n.Adopt(std::move(child));
 }
 
-std::unique_ptr<Node> BuildPrefabTree(const Prefab& prefab, int depth,
-                                      const std::unordered_map<int, Object*>* remap);
-
-void ApplyOverrides(Node& root, const json& overrides, BuildContext& ctx,
-                    const std::string& where) {
-    if (!overrides.is_object()) {
-        ctx.Error(where + ".overrides", "expected an object");
-        return;
-    }
-    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-        Node* target = it.key().empty() || it.key() == "." ? &root : root.Find(it.key());
-        std::string at = where + "/" + it.key();
-        if (target == nullptr) {
-            ctx.Error(at, "override of a missing child");
-            continue;
-        }
-        if (!it.value().is_object()) {
-            ctx.Error(at, "expected {\"Type\": {fields}}");
-            continue;
-        }
-        for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
-            if (kNodeKeys.count(ct.key())) {
-                ApplyNodeKeys(*target, json{{ct.key(), ct.value()}}, ctx, at);
-                continue;
-            }
-            Component* c = nullptr;
-            for (const auto& comp : target->components())
-                if (comp->TypeName() == ct.key()) {
-                    c = comp.get();
-                    break;
-                }
-            if (c == nullptr) {
-                ctx.Error(at, "no component '" + ct.key() + "' to override");
-                continue;
-            }
-            if (!ct.value().is_object()) {
-                ctx.Error(at + ":" + ct.key(), "expected an object of fields");
-                continue;
-            }
-            ApplyComponentFields(*c, ct.value(), ctx, at + ":" + ct.key());
-        }
-    }
-}
+}  // namespace
 
 std::unique_ptr<Node> BuildNode(const json& j, BuildContext& ctx, const std::string& parentPath) {
     if (!j.is_object()) {
@@ -548,67 +449,24 @@ std::unique_ptr<Node> BuildNode(const json& j, BuildContext& ctx, const std::str
     return n;
 }
 
-std::unique_ptr<Node> BuildPrefabTree(const Prefab& prefab, int depth,
-                                      const std::unordered_map<int, Object*>* remap) {
-    BuildContext ctx;
-    ctx.file = prefab.file.empty() ? prefab.name : prefab.file;
-    ctx.prefab = true;
-    ctx.depth = depth;
-    ctx.remap = remap;
-    const json& root = prefab.data.contains("root") ? prefab.data["root"] : prefab.data;
-    auto n = BuildNode(root, ctx, "");
-    if (!n) return nullptr;
-    ctx.roots = {n.get()};
-    for (const auto& p : ctx.pending)
-        ResolveRef(ctx, p);
-    return n;
+const std::set<std::string> kNodeKeys = {"name",     "tag",      "layer",    "active",
+                                         "position", "rotation", "scale",    "components",
+                                         "children", "prefab",   "overrides"};
+
+void BuildContext::Error(const std::string& where, const std::string& what) const {
+    Log::Error(file + ": " + where + ": " + what);
 }
 
-}  // namespace
-
-Prefab* Prefab::Load(const std::string& resourcePath) {
-    std::string key = "prefab:" + resourcePath;
-    if (auto* cached = dynamic_cast<Prefab*>(Resources::Find(key))) return cached;
-    auto file = Resources::ResolveFile(resourcePath, {".prefab.json"});
-    if (!file) return nullptr;
-    auto text = ReadFile(*file);
-    if (!text) {
-        Log::Error(*file + ": cannot be read");
-        return nullptr;
-    }
-    json data = json::parse(*text, nullptr, false);
-    if (data.is_discarded() || !data.is_object()) {
-        Log::Error(*file + ": not a valid prefab (malformed JSON or not an object)");
-        return nullptr;
-    }
-    auto p = std::make_unique<Prefab>();
-    p->name = Resources::BaseName(resourcePath);
-    p->resourcePath = resourcePath;
-    p->file = *file;
-    p->data = std::move(data);
-    return static_cast<Prefab*>(Resources::Keep(key, std::move(p)));
+void BuildContext::ResolvePending() {
+    for (const auto& p : pending)
+        ResolveRef(*this, p);
 }
 
-Prefab* Prefab::FromJson(const std::string& name, const nlohmann::json& data) {
-    auto p = std::make_unique<Prefab>();
-    p->name = name;
-    p->file = name;
-    p->data = data;
-    return static_cast<Prefab*>(Resources::Keep("prefab-made:" + name, std::move(p)));
-}
-
-template <>
-Prefab* LoadAssetForField<Prefab>(const std::string& path) {
-    return Prefab::Load(path);
-}
-
-std::unique_ptr<Node> BuildPrefab(const Prefab& prefab) {
-    return BuildPrefabTree(prefab, 0, nullptr);
-}
+}  // namespace detail
 
 std::vector<std::unique_ptr<Node>> BuildSceneFromJson(const json& scene, const std::string& file) {
     std::vector<std::unique_ptr<Node>> out;
-    BuildContext ctx;
+    detail::BuildContext ctx;
     ctx.file = file;
     const json* nodes = nullptr;
     if (scene.is_object() && scene.contains("nodes"))
@@ -620,103 +478,12 @@ std::vector<std::unique_ptr<Node>> BuildSceneFromJson(const json& scene, const s
         return out;
     }
     for (const auto& j : *nodes)
-        if (auto n = BuildNode(j, ctx, "")) {
+        if (auto n = detail::BuildNode(j, ctx, "")) {
             ctx.roots.push_back(n.get());
             out.push_back(std::move(n));
         }
-    for (const auto& p : ctx.pending)
-        ResolveRef(ctx, p);
+    ctx.ResolvePending();
     return out;
-}
-
-Node* Instantiate(const Prefab* prefab, Node* parent) {
-    if (prefab == nullptr) {
-        Log::Error("Instantiate: no prefab");
-        return nullptr;
-    }
-    auto n = BuildPrefab(*prefab);
-    if (!n) return nullptr;
-    if (parent != nullptr) return parent->Adopt(std::move(n));
-    Engine& e = Engine::Instance();
-    return e.AttachRoot(std::move(n), e.activeSceneHandle());
-}
-
-json FieldsToJson(Component& component) {
-    JsonWriteVisitor writer;
-    component.VisitFields(writer);
-    writer.out["enabled"] = component.enabled();
-    return writer.out;
-}
-
-namespace {
-
-std::unique_ptr<Node> CloneStructure(const Node& src, std::unordered_map<int, Object*>& map,
-                                     std::vector<std::pair<Component*, Component*>>& pairs) {
-    auto n = Node::CreateDetached(src.name);
-    n->tag = src.tag;
-    n->SetLayer(src.layer());
-    n->SetActive(src.activeSelf());
-    n->SetLocalPosition(src.localPosition());
-    n->SetLocalRotation(src.localRotation());
-    n->SetLocalScale(src.localScale());
-    map[src.GetInstanceID()] = n.get();
-    for (const auto& c : src.components()) {
-        if (c->IsDestroyPending()) continue;
-        std::string type = c->TypeName();
-        auto copy = type.empty() ? nullptr : ComponentRegistry::Create(type);
-        if (!copy) {
-            Log::Error("Instantiate: '" + src.Path() +
-                       "' has a component of an unregistered type; "
-                       "it is not copied");
-            continue;
-        }
-        Component* added = n->AddComponent(std::move(copy));
-        map[c->GetInstanceID()] = added;
-        pairs.emplace_back(c.get(), added);
-    }
-    for (Node* ch : src.children())
-        if (!ch->IsDestroyPending()) n->Adopt(CloneStructure(*ch, map, pairs));
-    return n;
-}
-
-}  // namespace
-
-Node* Instantiate(const Node* original, Node* parent) {
-    if (original == nullptr) {
-        Log::Error("Instantiate: no original");
-        return nullptr;
-    }
-    std::unordered_map<int, Object*> map;
-    std::vector<std::pair<Component*, Component*>> pairs;
-    auto n = CloneStructure(*original, map, pairs);
-    BuildContext ctx;
-    ctx.file = "Instantiate(" + original->Path() + ")";
-    ctx.prefab = true;
-    ctx.roots = {n.get()};
-    ctx.remap = &map;
-    for (auto& [from, to] : pairs) {
-        json fields = FieldsToJson(*from);
-        ApplyComponentFields(*to, fields, ctx, to->node()->Path() + ":" + to->TypeName());
-    }
-    for (const auto& p : ctx.pending)
-        ResolveRef(ctx, p);
-    if (parent != nullptr) return parent->Adopt(std::move(n));
-    Vector3 worldPos = original->position();
-    float worldRot = original->rotation();
-    n->SetLocalPosition(worldPos);
-    n->SetLocalRotation(worldRot);
-    n->SetLocalScale(original->lossyScale());
-    Engine& e = Engine::Instance();
-    return e.AttachRoot(std::move(n), e.activeSceneHandle());
-}
-
-Node* Instantiate(const Node* original, Vector3 position, float rotation, Node* parent) {
-    Node* n = Instantiate(original, parent);
-    if (n != nullptr) {
-        n->SetPosition(position);
-        n->SetRotation(rotation);
-    }
-    return n;
 }
 
 }  // namespace engine
