@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -92,18 +94,18 @@ bool ParseKey(const nlohmann::json& k, AnimationKey& out, bool& held) {
 }  // namespace
 
 void Animator::ParseIfChanged() {
-    if (parsedOnce_ && parsedFrom_ == states) return;
+    if (parsedOnce_ && *parsedFrom_ == *states) return;
     parsedOnce_ = true;
     parsedFrom_ = states;
     const std::string previous = currentState();
     parsed_.clear();
     current_ = -1;
     const std::string where = node() != nullptr ? node()->Path() : std::string("?");
-    if (!states.is_object()) {
+    if (!states->is_object()) {
         Log::Error("Animator on '" + where + "': \"states\" is not an object");
         return;
     }
-    for (const auto& [name, js] : states.items()) {
+    for (const auto& [name, js] : states->items()) {
         AnimationState st;
         st.name = name;
         if (!js.is_object()) {
@@ -145,7 +147,7 @@ void Animator::ParseIfChanged() {
 }
 
 bool Animator::HasState(const std::string& state) const {
-    return states.is_object() && states.contains(state);
+    return states->is_object() && states->contains(state);
 }
 
 void Animator::Play(const std::string& state) {
@@ -249,7 +251,7 @@ void Animator::Apply(AnimationTrack& tr, float t) {
 
 void Animator::VisitFields(FieldVisitor& v) {
     Component::VisitFields(v);
-    v.Field("states", states);
+    v.Field("states", *states);
     v.Field("defaultState", defaultState);
     v.Field("speed", speed);
 }

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Component.h"
+#include "engine/core/JsonValue.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -44,7 +43,7 @@ class Animator : public Component {
 public:
     /// {"Open": {"length": 0.5, "loop": false, "tracks": [{"path": "Lid", "property":
     /// "localPosition.y", "keys": [[0, 0], [0.5, 1.2]]}]}}
-    nlohmann::json states = nlohmann::json::object();
+    JsonValue states = JsonValue::Object();
     /// Played whenever the animator becomes enabled; empty plays nothing.
     std::string defaultState;
     float speed = 1.0f;
@@ -77,7 +76,7 @@ private:
     void Apply(AnimationTrack& track, float t);
 
     std::vector<AnimationState> parsed_;
-    nlohmann::json parsedFrom_;
+    JsonValue parsedFrom_;
     bool parsedOnce_ = false;
     int current_ = -1;
     float time_ = 0.0f;

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Asset.h"
+#include "engine/core/JsonValue.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 
@@ -28,7 +29,7 @@ class Component;
 /// data/Resources/RateUs.prefab.json).
 class Prefab : public Asset {
 public:
-    nlohmann::json data;
+    JsonValue data;
     std::string file;
     static Prefab* Load(const std::string& resourcePath);
     /// Makes a prefab from JSON text (tests, generated content); errors are logged.

@@ -61,7 +61,7 @@ std::unique_ptr<Node> BuildPrefabTree(const Prefab& prefab, int depth,
     ctx.prefab = true;
     ctx.depth = depth;
     ctx.remap = remap;
-    const json& root = prefab.data.contains("root") ? prefab.data["root"] : prefab.data;
+    const json& root = prefab.data->contains("root") ? (*prefab.data)["root"] : *prefab.data;
     auto n = BuildNode(root, ctx, "");
     if (!n) return nullptr;
     ctx.roots = {n.get()};
@@ -90,7 +90,7 @@ Prefab* Prefab::Load(const std::string& resourcePath) {
     p->name = Resources::BaseName(resourcePath);
     p->resourcePath = resourcePath;
     p->file = *file;
-    p->data = std::move(data);
+    *p->data = std::move(data);
     return static_cast<Prefab*>(Resources::Keep(key, std::move(p)));
 }
 

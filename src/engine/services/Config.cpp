@@ -1,5 +1,7 @@
 #include "engine/services/Config.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 
