@@ -23,6 +23,16 @@
 
 namespace app {
 
+namespace {
+
+void Queue(engine::InputEvent::Kind kind) {
+    engine::InputEvent e;
+    e.kind = kind;
+    engine::Engine::Instance().QueueInput(e);
+}
+
+}  // namespace
+
 Runner::Runner(Options options) : options_(std::move(options)) {}
 
 Runner::~Runner() {
@@ -70,93 +80,107 @@ bool Runner::PointerAt(int id, bool screen, float x, float y, int kind) {
 }
 
 bool Runner::RunScript(const std::vector<ScriptCommand>& commands, std::string& error) {
+    for (const auto& c : commands) {
+        const std::string why = Execute(c);
+        if (!why.empty()) {
+            error = "line " + std::to_string(c.line) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Runner::ExecutePointer(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     const int down = static_cast<int>(engine::InputEvent::Kind::PointerDown);
     const int drag = static_cast<int>(engine::InputEvent::Kind::PointerDrag);
     const int up = static_cast<int>(engine::InputEvent::Kind::PointerUp);
-    for (const auto& c : commands) {
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(c.line) + ": " + why;
-            return false;
-        };
-        auto queue = [&](engine::InputEvent::Kind k) {
-            engine::InputEvent e;
-            e.kind = k;
-            engine::Engine::Instance().QueueInput(e);
-            Frame();
-        };
-        switch (c.kind) {
-            case K::Frames:
-                for (long i = 0; i < c.count && !engine::Engine::Instance().quitRequested(); ++i)
-                    Frame();
-                break;
-            case K::Seconds: {
-                long n = std::lround(c.seconds / dt_);
-                for (long i = 0; i < n; ++i)
-                    Frame();
-                break;
+    const std::string noCamera = "no camera to convert world coordinates";
+    switch (c.kind) {
+        case K::Down:
+        case K::Drag:
+        case K::Up:
+            if (!PointerAt(c.pointerId, c.screen, c.x, c.y,
+                           c.kind == K::Down   ? down
+                           : c.kind == K::Drag ? drag
+                                               : up))
+                return noCamera;
+            break;
+        case K::Swipe:
+            if (!PointerAt(c.pointerId, false, c.x, c.y, down)) return noCamera;
+            for (long i = 1; i <= c.count; ++i) {
+                float t = static_cast<float>(i) / static_cast<float>(c.count);
+                PointerAt(c.pointerId, false, c.x + (c.x2 - c.x) * t, c.y + (c.y2 - c.y) * t, drag);
             }
-            case K::Down:
-            case K::Drag:
-            case K::Up:
-                if (!PointerAt(c.pointerId, c.screen, c.x, c.y,
-                               c.kind == K::Down   ? down
-                               : c.kind == K::Drag ? drag
-                                                   : up))
-                    return fail("no camera to convert world coordinates");
-                break;
-            case K::Swipe:
-                if (!PointerAt(c.pointerId, false, c.x, c.y, down))
-                    return fail("no camera to convert world coordinates");
-                for (long i = 1; i <= c.count; ++i) {
-                    float t = static_cast<float>(i) / static_cast<float>(c.count);
-                    PointerAt(c.pointerId, false, c.x + (c.x2 - c.x) * t, c.y + (c.y2 - c.y) * t,
-                              drag);
-                }
-                PointerAt(c.pointerId, false, c.x2, c.y2, up);
-                break;
-            case K::Tap:
-                if (!PointerAt(0, c.screen, c.x, c.y, down))
-                    return fail("no camera to convert world coordinates");
-                PointerAt(0, c.screen, c.x, c.y, up);
-                break;
-            case K::Click: {
-                engine::Node* n = engine::Node::FindByName(c.text);
-                if (n == nullptr) return fail("no active node '" + c.text + "'");
-                if (auto* b = n->GetComponent<engine::Button>())
-                    b->Press();
-                else if (auto* t = n->GetComponent<engine::Toggle>())
-                    t->SetIsOn(!t->isOn());
-                else
-                    return fail("'" + c.text + "' is not a clickable button");
-                Frame();
-                break;
-            }
-            case K::KeyBack:
-                queue(engine::InputEvent::Kind::BackKey);
-                break;
-            case K::Pause:
-                queue(engine::InputEvent::Kind::Pause);
-                break;
-            case K::Resume:
-                queue(engine::InputEvent::Kind::Resume);
-                break;
-            case K::Answer:
-                engine::DialogAnswers::Push(c.text);
-                break;
-            case K::Scene:
-                if (!engine::Scenes::LoadSceneNow(c.text))
-                    return fail("scene '" + c.text + "' did not load");
-                break;
-            case K::Dump:
-                if (!WriteDump(c.text)) return fail("cannot write dump " + c.text);
-                break;
-            case K::Screenshot:
-                if (!backend_->Screenshot(c.text)) return fail("cannot write screenshot " + c.text);
-                break;
-        }
+            PointerAt(c.pointerId, false, c.x2, c.y2, up);
+            break;
+        case K::Tap:
+            if (!PointerAt(0, c.screen, c.x, c.y, down)) return noCamera;
+            PointerAt(0, c.screen, c.x, c.y, up);
+            break;
+        default:
+            break;
     }
-    return true;
+    return {};
+}
+
+std::string Runner::Execute(const ScriptCommand& c) {
+    using K = ScriptCommand::Kind;
+    switch (c.kind) {
+        case K::Frames:
+            for (long i = 0; i < c.count && !engine::Engine::Instance().quitRequested(); ++i)
+                Frame();
+            break;
+        case K::Seconds: {
+            long n = std::lround(c.seconds / dt_);
+            for (long i = 0; i < n; ++i)
+                Frame();
+            break;
+        }
+        case K::Down:
+        case K::Drag:
+        case K::Up:
+        case K::Swipe:
+        case K::Tap:
+            return ExecutePointer(c);
+        case K::Click: {
+            engine::Node* n = engine::Node::FindByName(c.text);
+            if (n == nullptr) return "no active node '" + c.text + "'";
+            if (auto* b = n->GetComponent<engine::Button>())
+                b->Press();
+            else if (auto* t = n->GetComponent<engine::Toggle>())
+                t->SetIsOn(!t->isOn());
+            else
+                return "'" + c.text + "' is not a clickable button";
+            Frame();
+            break;
+        }
+        case K::KeyBack:
+            Queue(engine::InputEvent::Kind::BackKey);
+            Frame();
+            break;
+        case K::Pause:
+            Queue(engine::InputEvent::Kind::Pause);
+            Frame();
+            break;
+        case K::Resume:
+            Queue(engine::InputEvent::Kind::Resume);
+            Frame();
+            break;
+        case K::Answer:
+            engine::DialogAnswers::Push(c.text);
+            break;
+        case K::Scene:
+            if (!engine::Scenes::LoadSceneNow(c.text)) return "scene '" + c.text + "' did not load";
+            break;
+        case K::Dump:
+            if (!WriteDump(c.text)) return "cannot write dump " + c.text;
+            break;
+        case K::Screenshot:
+            if (!backend_->Screenshot(c.text)) return "cannot write screenshot " + c.text;
+            break;
+    }
+    return {};
 }
 
 int Runner::Run() {

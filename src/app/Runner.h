@@ -45,6 +45,9 @@ public:
 private:
     void Setup();
     bool PointerAt(int id, bool screen, float x, float y, int kind);
+    /// One script command; the reason when it cannot be carried out, else empty.
+    std::string Execute(const ScriptCommand& c);
+    std::string ExecutePointer(const ScriptCommand& c);
 
     Options options_;
     std::unique_ptr<Backend> backend_;

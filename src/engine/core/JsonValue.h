@@ -12,7 +12,8 @@ class JsonValue {
 public:
     /// Null.
     JsonValue();
-    JsonValue(const nlohmann::json& value);  // NOLINT(google-explicit-constructor): stands in for a json
+    JsonValue(
+        const nlohmann::json& value);  // NOLINT(google-explicit-constructor): stands in for a json
     JsonValue(const JsonValue& other);
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(const nlohmann::json& value);

@@ -355,20 +355,25 @@ void NodeKey(const json& j, const char* key, T value, Read read, Apply apply, Bu
 }  // namespace
 
 void ApplyNodeKeys(Node& n, const json& j, BuildContext& ctx, const std::string& where) {
-    NodeKey(j, "name", std::string(), ReadString, [&](const std::string& v) { n.name = v; }, ctx,
-            where, "expected a string");
-    NodeKey(j, "tag", std::string(), ReadString, [&](const std::string& v) { n.tag = v; }, ctx,
-            where, "expected a string");
-    NodeKey(j, "layer", 0, ReadLayer, [&](int v) { n.SetLayer(v); }, ctx, where,
-            "expected 0-31 or \"Layer_N\"");
-    NodeKey(j, "active", false, ReadBool, [&](bool v) { n.SetActive(v); }, ctx, where,
-            "expected a boolean");
+    NodeKey(
+        j, "name", std::string(), ReadString, [&](const std::string& v) { n.name = v; }, ctx, where,
+        "expected a string");
+    NodeKey(
+        j, "tag", std::string(), ReadString, [&](const std::string& v) { n.tag = v; }, ctx, where,
+        "expected a string");
+    NodeKey(
+        j, "layer", 0, ReadLayer, [&](int v) { n.SetLayer(v); }, ctx, where,
+        "expected 0-31 or \"Layer_N\"");
+    NodeKey(
+        j, "active", false, ReadBool, [&](bool v) { n.SetActive(v); }, ctx, where,
+        "expected a boolean");
     NodeKey(
         j, "position", n.localPosition(),
         [](const json& v, Vector3& out) { return ReadVector(v, out, false); },
         [&](Vector3 v) { n.SetLocalPosition(v); }, ctx, where, "expected [x, y] or [x, y, z]");
-    NodeKey(j, "rotation", 0.0f, ReadFloat, [&](float v) { n.SetLocalRotation(v); }, ctx, where,
-            "expected degrees");
+    NodeKey(
+        j, "rotation", 0.0f, ReadFloat, [&](float v) { n.SetLocalRotation(v); }, ctx, where,
+        "expected degrees");
     NodeKey(
         j, "scale", n.localScale(),
         [](const json& v, Vector3& out) { return ReadVector(v, out, true); },

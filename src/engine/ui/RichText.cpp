@@ -37,26 +37,22 @@ struct Builder {
     }
     void Break(const Style& st) {
         // Two breaks in a row leave an empty line: it needs a run of its own to carry it.
-        if (pendingBreak) {
-            TextRun r;
-            r.bold = st.bold;
-            r.sizeFactor = st.size;
-            r.color = st.color;
-            r.lineBreakBefore = true;
-            runs.push_back(std::move(r));
-        }
+        if (pendingBreak) EmptyLine(st);
         pendingBreak = true;
     }
     void Finish(const Style& st) {
         if (pendingBreak) {
             pendingBreak = false;
-            TextRun r;
-            r.bold = st.bold;
-            r.sizeFactor = st.size;
-            r.color = st.color;
-            r.lineBreakBefore = true;
-            runs.push_back(std::move(r));
+            EmptyLine(st);
         }
+    }
+    void EmptyLine(const Style& st) {
+        TextRun r;
+        r.bold = st.bold;
+        r.sizeFactor = st.size;
+        r.color = st.color;
+        r.lineBreakBefore = true;
+        runs.push_back(std::move(r));
     }
 };
 
@@ -108,20 +104,76 @@ struct Open {
     Style before;
 };
 
+/// A parse in progress: the style in force, the tags open, the text not yet appended.
+struct Parser {
+    Builder b;
+    Style st;
+    std::vector<Open> stack;
+    std::string pending;
+
+    void Flush() {
+        b.Append(pending, st);
+        pending.clear();
+    }
+    void Push(const char* name) {
+        Flush();
+        stack.push_back({name, st});
+    }
+    /// Applies the tag between '<' and '>'; false for a tag it does not know, whose text then
+    /// stays as written.
+    bool Tag(const std::string& body) {
+        std::string name = body, value;
+        if (const size_t eq = body.find('='); eq != std::string::npos) {
+            name = body.substr(0, eq);
+            value = Unquote(body.substr(eq + 1));
+        }
+        name = Lower(name);
+        if (name == "br" || name == "br/" || name == "br /") {
+            Flush();
+            b.Break(st);
+            return true;
+        }
+        if (name == "b" && value.empty() && body.find('=') == std::string::npos) {
+            Push("b");
+            st.bold = true;
+            return true;
+        }
+        if (name == "size") {
+            float f = 1.0f;
+            if (!ParsePercent(value, f)) return false;
+            Push("size");
+            st.size = f;
+            return true;
+        }
+        if (name == "color") {
+            Color col;
+            if (!Color::FromHex(value, col) && !NamedColor(Lower(value), col)) return false;
+            Push("color");
+            st.color = col;
+            return true;
+        }
+        if (!name.empty() && name[0] == '/' && value.empty()) return Close(name.substr(1));
+        return false;
+    }
+    /// The innermost open tag of that name closes, with any left open inside it.
+    bool Close(const std::string& closing) {
+        for (size_t k = stack.size(); k-- > 0;) {
+            if (stack[k].name != closing) continue;
+            Flush();
+            st = stack[k].before;
+            stack.resize(k);
+            return true;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 std::vector<TextRun> RichText::Parse(const std::string& text, Color baseColor, bool baseBold) {
-    Builder b;
-    Style st;
-    st.color = baseColor;
-    st.bold = baseBold;
-    std::vector<Open> stack;
-    std::string pending;
-    auto flush = [&] {
-        b.Append(pending, st);
-        pending.clear();
-    };
-
+    Parser p;
+    p.st.color = baseColor;
+    p.st.bold = baseBold;
     size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -130,76 +182,29 @@ std::vector<TextRun> RichText::Parse(const std::string& text, Color baseColor, b
             continue;
         }
         if (c == '\n') {
-            flush();
-            b.Break(st);
+            p.Flush();
+            p.b.Break(p.st);
             ++i;
             continue;
         }
         if (c != '<') {
-            pending += c;
+            p.pending += c;
             ++i;
             continue;
         }
         const size_t close = text.find('>', i + 1);
         const size_t nextOpen = text.find('<', i + 1);
         if (close == std::string::npos || (nextOpen != std::string::npos && nextOpen < close)) {
-            pending += c;  // a '<' that does not start a complete tag is text
+            p.pending += c;  // a '<' that does not start a complete tag is text
             ++i;
             continue;
         }
-        const std::string raw = text.substr(i, close - i + 1);
-        std::string body = text.substr(i + 1, close - i - 1);
-        std::string name = body, value;
-        if (const size_t eq = body.find('='); eq != std::string::npos) {
-            name = body.substr(0, eq);
-            value = Unquote(body.substr(eq + 1));
-        }
-        name = Lower(name);
-
-        bool handled = false;
-        if (name == "br" || name == "br/" || name == "br /") {
-            flush();
-            b.Break(st);
-            handled = true;
-        } else if (name == "b" && value.empty() && body.find('=') == std::string::npos) {
-            flush();
-            stack.push_back({"b", st});
-            st.bold = true;
-            handled = true;
-        } else if (name == "size") {
-            float f = 1.0f;
-            if (ParsePercent(value, f)) {
-                flush();
-                stack.push_back({"size", st});
-                st.size = f;
-                handled = true;
-            }
-        } else if (name == "color") {
-            Color col;
-            if (Color::FromHex(value, col) || NamedColor(Lower(value), col)) {
-                flush();
-                stack.push_back({"color", st});
-                st.color = col;
-                handled = true;
-            }
-        } else if (!name.empty() && name[0] == '/' && value.empty()) {
-            const std::string closing = name.substr(1);
-            // The innermost open tag of that name closes, with any left open inside it.
-            for (size_t k = stack.size(); k-- > 0;) {
-                if (stack[k].name != closing) continue;
-                flush();
-                st = stack[k].before;
-                stack.resize(k);
-                handled = true;
-                break;
-            }
-        }
-        if (!handled) pending += raw;
+        if (!p.Tag(text.substr(i + 1, close - i - 1))) p.pending += text.substr(i, close - i + 1);
         i = close + 1;
     }
-    flush();
-    b.Finish(st);
-    return std::move(b.runs);
+    p.Flush();
+    p.b.Finish(p.st);
+    return std::move(p.b.runs);
 }
 
 std::vector<TextRun> RichText::Plain(const std::string& text, Color baseColor, bool baseBold) {

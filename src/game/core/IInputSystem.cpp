@@ -68,37 +68,29 @@ IInputSystem::IObject* IInputSystem::OnPointerDown(const PointerEventData& e) {
 }
 
 IInputSystem::IObject* IInputSystem::OnDrag(const PointerEventData& e) {
-    currentEventData = &e;
-    const Vector2 p = WorldOf(e);
-    IObject* r = nullptr;
-    PointerEvent* slot = pointerEvents[SlotOf(e.pointerId)].get();
-    IObject* h = slot != nullptr ? slot->iObject.get() : nullptr;
-    if (h != nullptr) r = h->OnPointerDrag(p, e.pointerId);
-    if (r == nullptr) {
-        OverlappingListeners(p, [&](IObject* candidate) {
-            r = candidate->OnPointerDrag(p, e.pointerId);
-            return r != nullptr;
-        });
-    }
-    cachePointerEventData(e, TouchStatus::Dragged, p, r);
-    currentEventData = nullptr;
-    return r;
+    return Follow(e, TouchStatus::Dragged, &IObject::OnPointerDrag);
 }
 
 IInputSystem::IObject* IInputSystem::OnPointerUp(const PointerEventData& e) {
+    return Follow(e, TouchStatus::Up, &IObject::OnPointerUp);
+}
+
+IInputSystem::IObject* IInputSystem::Follow(const PointerEventData& e, TouchStatus status,
+                                            IObject* (IObject::*handle)(Vector2, int)) {
     currentEventData = &e;
     const Vector2 p = WorldOf(e);
     IObject* r = nullptr;
     PointerEvent* slot = pointerEvents[SlotOf(e.pointerId)].get();
     IObject* h = slot != nullptr ? slot->iObject.get() : nullptr;
-    if (h != nullptr) r = h->OnPointerUp(p, e.pointerId);
+    if (h != nullptr) r = (h->*handle)(p, e.pointerId);
     if (r == nullptr) {
         OverlappingListeners(p, [&](IObject* candidate) {
-            r = candidate->OnPointerUp(p, e.pointerId);
+            r = (candidate->*handle)(p, e.pointerId);
             return r != nullptr;
         });
     }
-    cachePointerEventData(e, TouchStatus::Up, p, nullptr);
+    // A released pointer keeps no handler.
+    cachePointerEventData(e, status, p, status == TouchStatus::Up ? nullptr : r);
     currentEventData = nullptr;
     return r;
 }

@@ -89,6 +89,9 @@ protected:
 private:
     static int SlotOf(int pointerId);
     engine::Vector2 WorldOf(const engine::PointerEventData& event) const;
+    /// A drag or a release: to the object holding the pointer first, then to those under it.
+    IObject* Follow(const engine::PointerEventData& event, TouchStatus status,
+                    IObject* (IObject::*handle)(engine::Vector2, int));
     void cachePointerEventData(const engine::PointerEventData& event, TouchStatus status,
                                engine::Vector2 p, IObject* handler);
     void OnTap(PointerEvent& slot);

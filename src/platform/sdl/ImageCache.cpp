@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/DataRoot.h"
 #include "engine/scene/Resources.h"
+#include "platform/sdl/TextureEviction.h"
 
 namespace platform::sdl {
 
@@ -144,16 +145,7 @@ SDL_Texture* ImageCache::Get(const std::string& resourcePath, int rasterWidth, i
 }
 
 void ImageCache::EndFrame() {
-    ++frame_;
-    if (frame_ % 60 != 0) return;
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    EndFrameEvicting(textures_, frame_, kEvictAfterFrames);
 }
 
 }  // namespace platform::sdl

@@ -125,109 +125,122 @@ int SdlBackend::FingerSlot(SDL_FingerID id, bool allocate) {
     return -1;  // an eleventh finger is ignored
 }
 
-void SdlBackend::Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out) {
+namespace {
+
+void Push(std::vector<engine::InputEvent>& out, engine::InputEvent::Kind kind, int id = 0,
+          engine::Vector2 p = {}) {
+    engine::InputEvent ev;
+    ev.kind = kind;
+    ev.pointerId = id;
+    ev.screenPosition = p;
+    out.push_back(ev);
+}
+
+}  // namespace
+
+void SdlBackend::SetPaused(bool paused, std::vector<engine::InputEvent>& out) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    engine::GetAudioMixer()->PauseAll(paused);
+    Push(out, paused ? engine::InputEvent::Kind::Pause : engine::InputEvent::Kind::Resume);
+}
+
+void SdlBackend::TranslateMouse(const SDL_Event& e, std::vector<engine::InputEvent>& out) {
     using Kind = engine::InputEvent::Kind;
-    auto pointer = [&](Kind kind, int id, engine::Vector2 p) {
-        engine::InputEvent ev;
-        ev.kind = kind;
-        ev.pointerId = id;
-        ev.screenPosition = p;
-        out.push_back(ev);
-    };
-    auto simple = [&](Kind kind) {
-        engine::InputEvent ev;
-        ev.kind = kind;
-        out.push_back(ev);
-    };
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
-            pointer(Kind::PointerDown, -1,
-                    WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            Push(out, Kind::PointerDown, -1,
+                 WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            pointer(Kind::PointerDrag, -1,
-                    WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            Push(out, Kind::PointerDrag, -1,
+                 WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
                 !mouseDown_)
                 break;
             mouseDown_ = false;
-            pointer(Kind::PointerUp, -1,
-                    WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            Push(out, Kind::PointerUp, -1,
+                 WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::TranslateFinger(const SDL_Event& e, std::vector<engine::InputEvent>& out) {
+    using Kind = engine::InputEvent::Kind;
+    const int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+    if (slot < 0) return;
+    // Finger coordinates are 0..1 over the window, y down.
+    engine::Vector2 p{e.tfinger.x * static_cast<float>(engine::Screen::width),
+                      (1.0f - e.tfinger.y) * static_cast<float>(engine::Screen::height)};
+    Kind k = e.type == SDL_FINGERDOWN ? Kind::PointerDown
+             : e.type == SDL_FINGERUP ? Kind::PointerUp
+                                      : Kind::PointerDrag;
+    Push(out, k, slot, p);
+    if (e.type == SDL_FINGERUP) fingerUsed_[static_cast<size_t>(slot)] = false;
+}
+
+void SdlBackend::TranslateWindow(const SDL_WindowEvent& e, std::vector<engine::InputEvent>& out) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            SetPaused(true, out);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            SetPaused(false, out);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            RefreshScreenSize();
+            engine::InputEvent ev;
+            ev.kind = engine::InputEvent::Kind::Resize;
+            ev.width = engine::Screen::width;
+            ev.height = engine::Screen::height;
+            out.push_back(ev);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SdlBackend::Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out) {
+    using Kind = engine::InputEvent::Kind;
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONUP:
+            TranslateMouse(e, out);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-            if (slot < 0) break;
-            // Finger coordinates are 0..1 over the window, y down.
-            engine::Vector2 p{e.tfinger.x * static_cast<float>(engine::Screen::width),
-                              (1.0f - e.tfinger.y) * static_cast<float>(engine::Screen::height)};
-            Kind k = e.type == SDL_FINGERDOWN ? Kind::PointerDown
-                     : e.type == SDL_FINGERUP ? Kind::PointerUp
-                                              : Kind::PointerDrag;
-            pointer(k, slot, p);
-            if (e.type == SDL_FINGERUP) fingerUsed_[static_cast<size_t>(slot)] = false;
+        case SDL_FINGERUP:
+            TranslateFinger(e, out);
             break;
-        }
         case SDL_KEYDOWN:
             if (e.key.repeat == 0 &&
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                simple(Kind::BackKey);
+                Push(out, Kind::BackKey);
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    if (!paused_) {
-                        paused_ = true;
-                        engine::GetAudioMixer()->PauseAll(true);
-                        simple(Kind::Pause);
-                    }
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (paused_) {
-                        paused_ = false;
-                        engine::GetAudioMixer()->PauseAll(false);
-                        simple(Kind::Resume);
-                    }
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                    RefreshScreenSize();
-                    engine::InputEvent ev;
-                    ev.kind = Kind::Resize;
-                    ev.width = engine::Screen::width;
-                    ev.height = engine::Screen::height;
-                    out.push_back(ev);
-                    break;
-                }
-                default:
-                    break;
-            }
+            TranslateWindow(e.window, out);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            if (!paused_) {
-                paused_ = true;
-                engine::GetAudioMixer()->PauseAll(true);
-                simple(Kind::Pause);
-            }
+            SetPaused(true, out);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            if (paused_) {
-                paused_ = false;
-                engine::GetAudioMixer()->PauseAll(false);
-                simple(Kind::Resume);
-            }
+            SetPaused(false, out);
             break;
         case SDL_QUIT:
-            simple(Kind::Quit);
+            Push(out, Kind::Quit);
             break;
         default:
             break;

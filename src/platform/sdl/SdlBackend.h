@@ -59,6 +59,11 @@ private:
     engine::Vector2 WindowToScreen(float x, float y) const;
     void RefreshScreenSize();
     int FingerSlot(SDL_FingerID id, bool allocate);
+    void TranslateMouse(const SDL_Event& e, std::vector<engine::InputEvent>& out);
+    void TranslateFinger(const SDL_Event& e, std::vector<engine::InputEvent>& out);
+    void TranslateWindow(const SDL_WindowEvent& e, std::vector<engine::InputEvent>& out);
+    /// Pauses or resumes the sounds and the game once per change of state.
+    void SetPaused(bool paused, std::vector<engine::InputEvent>& out);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;

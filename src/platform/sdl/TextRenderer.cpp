@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "platform/sdl/TextureEviction.h"
 
 namespace platform::sdl {
 
@@ -246,16 +247,7 @@ void TextRenderer::Draw(const engine::DrawCommand& cmd, SDL_FRect box, float sca
 }
 
 void TextRenderer::EndFrame() {
-    ++frame_;
-    if (frame_ % 60 != 0) return;
-    for (auto it = glyphs_.begin(); it != glyphs_.end();) {
-        if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = glyphs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    EndFrameEvicting(glyphs_, frame_, kEvictAfterFrames);
 }
 
 }  // namespace platform::sdl
