@@ -12,8 +12,8 @@ class JsonValue {
 public:
     /// Null.
     JsonValue();
-    JsonValue(
-        const nlohmann::json& value);  // NOLINT(google-explicit-constructor): stands in for a json
+    // NOLINTNEXTLINE(google-explicit-constructor): converts as freely as the json it holds
+    JsonValue(const nlohmann::json& value);
     JsonValue(const JsonValue& other);
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(const nlohmann::json& value);
