@@ -2,6 +2,8 @@
 // drink, tableware and the plain goods' taps.
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/render/Animator.h"
 #include "game/supermarket/GoodsFixture.h"
 #include "game/supermarket/entity/IEShelf.h"
