@@ -32,6 +32,8 @@ for dir in engine/*/; do
             fail "$file includes engine/$used/, above engine/$d/"
     done < <(grep -rnE '#include "engine/[a-z]+/' "engine/$d" || true)
 done
+# The browser build has no Box2D: it is only the reference in tests and benchmarks.
+if hits=$(grep -rnE '#include [<"]box2d/' engine); then fail "engine uses Box2D: $hits"; fi
 for layer in engine; do
     if hits=$(grep -rnE '#include ["<](platform|game|app)/' "$layer"); then fail "engine reaches up: $hits"; fi
 done

@@ -104,7 +104,9 @@ void Engine::UnregisterBehaviour(Component* c) {
         ++behaviourHoles_;
     }
     c->updateSlot_ = -1;
-    startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), c), startQueue_.end());
+    if (c->startQueued_)
+        startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), c),
+                          startQueue_.end());
 }
 
 void Engine::QueueStart(Component* c) {

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include <box2d/b2_dynamic_tree.h>
-
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/physics/AabbTree.h"
 #include "engine/physics/BoxCollider2D.h"
 
 namespace engine {
@@ -39,7 +38,7 @@ bool NearerFirst(const Candidate& a, const Candidate& b) {
 // node it tears down, leaves it empty. It is never freed, so that a collider dying during static
 // destruction still finds it.
 struct ColliderWorld {
-    b2DynamicTree tree;
+    AabbTree tree;
     std::vector<BoxCollider2D*> colliders;
     uint64_t syncedEpoch = 0;
     bool dirty = false;
@@ -67,12 +66,13 @@ WorldBox2D SafeBox(const BoxCollider2D& c) {
     return WorldBox2D{};
 }
 
-b2AABB ToAABB(const WorldBox2D& box) {
+Aabb ToAabb(const WorldBox2D& box) {
     const Bounds b = box.bounds();
-    b2AABB aabb;
-    aabb.lowerBound.Set(b.min().x, b.min().y);
-    aabb.upperBound.Set(b.max().x, b.max().y);
-    return aabb;
+    return {b.min().x, b.min().y, b.max().x, b.max().y};
+}
+
+uint32_t LayerBit(const BoxCollider2D& c) {
+    return static_cast<uint32_t>(Physics2D::LayerMask(c.node()->layer()));
 }
 
 bool NodeDying(const Node* n) {
@@ -88,21 +88,14 @@ bool Eligible(const BoxCollider2D* c, int layerMask) {
            c->isActiveAndEnabled() && !c->IsDestroyPending() && !NodeDying(n);
 }
 
+// Visits the colliders whose tree box overlaps `box` and whose layer is in the mask.
 template <class Accept>
-struct TreeQuery {
-    const b2DynamicTree* tree;
-    Accept accept;
-    bool QueryCallback(int32 proxyId) {
-        accept(static_cast<BoxCollider2D*>(tree->GetUserData(proxyId)));
+void QueryTree(const Aabb& box, int layerMask, Accept accept) {
+    const AabbTree& tree = World().tree;
+    tree.Query(box, static_cast<uint32_t>(layerMask), [&](int id) {
+        accept(static_cast<BoxCollider2D*>(tree.UserData(id)));
         return true;
-    }
-};
-
-template <class Accept>
-void QueryTree(const b2AABB& aabb, Accept accept) {
-    ColliderWorld& w = World();
-    TreeQuery<Accept> q{&w.tree, std::move(accept)};
-    w.tree.Query(&q, aabb);
+    });
 }
 
 template <class Out, class Make>
@@ -117,11 +110,8 @@ int WriteSorted(std::vector<Candidate>& found, std::vector<Out>& results, Make m
 
 void CollectContaining(Vector2 point, int layerMask, std::vector<Candidate>& found) {
     found.clear();
-    b2AABB aabb;
-    aabb.lowerBound.Set(point.x, point.y);
-    aabb.upperBound = aabb.lowerBound;
-    QueryTree(aabb, [&](BoxCollider2D* c) {
-        if (Eligible(c, layerMask) && c->syncedBox().Contains(point))
+    QueryTree(Aabb{point.x, point.y, point.x, point.y}, layerMask, [&](BoxCollider2D* c) {
+        if (c->syncedBox().Contains(point) && Eligible(c, layerMask))
             found.push_back({c, 0.0f, c->syncedBox().z, c->GetInstanceID()});
     });
 }
@@ -132,7 +122,7 @@ void Physics2D::Add(BoxCollider2D* c) {
     if (c->proxyId >= 0) return;
     ColliderWorld& w = World();
     c->synced_ = SafeBox(*c);
-    c->proxyId = w.tree.CreateProxy(ToAABB(c->synced_), c);
+    c->proxyId = w.tree.CreateProxy(ToAabb(c->synced_), c, LayerBit(*c));
     c->worldSlot_ = static_cast<int>(w.colliders.size());
     w.colliders.push_back(c);
 }
@@ -166,11 +156,12 @@ void Physics2D::SyncTransforms() {
     // The epoch says that something moved, not what: every box is recomputed (cheap), and only
     // those that left their fattened tree box are re-inserted.
     for (BoxCollider2D* c : w.colliders) {
+        w.tree.SetMask(c->proxyId, LayerBit(*c));
         const WorldBox2D box = SafeBox(*c);
         if (SameBox(box, c->synced_)) continue;
         Vector2 move = box.center - c->synced_.center;
         if (move.sqrMagnitude() > kMaxPredictedMove * kMaxPredictedMove) move = {};
-        w.tree.MoveProxy(c->proxyId, ToAABB(box), b2Vec2(move.x, move.y));
+        w.tree.MoveProxy(c->proxyId, ToAabb(box), move.x, move.y);
         c->synced_ = box;
     }
     w.syncedEpoch = epoch;
@@ -202,8 +193,8 @@ int Physics2D::OverlapCollider(const BoxCollider2D& collider, std::vector<BoxCol
     if (box.IsDegenerate()) return 0;
     std::vector<Candidate>& found = World().scratch;
     found.clear();
-    QueryTree(ToAABB(box), [&](BoxCollider2D* c) {
-        if (c != &collider && Eligible(c, layerMask) && box.Overlaps(c->syncedBox()))
+    QueryTree(ToAabb(box), layerMask, [&](BoxCollider2D* c) {
+        if (c != &collider && box.Overlaps(c->syncedBox()) && Eligible(c, layerMask))
             found.push_back({c, 0.0f, c->syncedBox().z, c->GetInstanceID()});
     });
     return WriteSorted(found, results, [](const Candidate& c) { return c.collider; });
@@ -232,28 +223,15 @@ int Physics2D::Raycast(Vector2 origin, Vector2 direction, std::vector<RaycastHit
         });
     }
     found.clear();
-    struct RayQuery {
-        const b2DynamicTree* tree;
-        Vector2 origin, dir;
-        float maxDistance;
-        int layerMask;
-        std::vector<Candidate>* found;
-        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
-            auto* c = static_cast<BoxCollider2D*>(tree->GetUserData(proxyId));
-            float d = 0.0f;
-            Vector2 n;
-            if (Eligible(c, layerMask) && c->syncedBox().Raycast(origin, dir, maxDistance, d, n))
-                found->push_back({c, d, c->syncedBox().z, c->GetInstanceID(), n});
-            return input.maxFraction;  // keep going: every hit is wanted, sorted afterwards
-        }
-    };
-    ColliderWorld& w = World();
-    RayQuery q{&w.tree, origin, dir, maxDistance, layerMask, &found};
-    b2RayCastInput input;
-    input.p1.Set(origin.x, origin.y);
-    input.p2.Set(end.x, end.y);
-    input.maxFraction = 1.0f;
-    w.tree.RayCast(&q, input);
+    const AabbTree& tree = World().tree;
+    tree.RayCast(origin.x, origin.y, end.x, end.y, static_cast<uint32_t>(layerMask), [&](int id) {
+        auto* c = static_cast<BoxCollider2D*>(tree.UserData(id));
+        float d = 0.0f;
+        Vector2 n;
+        if (c->syncedBox().Raycast(origin, dir, maxDistance, d, n) && Eligible(c, layerMask))
+            found.push_back({c, d, c->syncedBox().z, c->GetInstanceID(), n});
+        return true;  // every hit is wanted, sorted afterwards
+    });
     return WriteSorted(found, results, [&](const Candidate& c) {
         RaycastHit2D h;
         h.collider = c.collider;
