@@ -1,17 +1,8 @@
 #include "app/Options.h"
 
-#include <charconv>
+#include "app/Numbers.h"
 
 namespace app {
-
-namespace {
-template <class T>
-bool ParseNumber(const std::string& s, T& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc{} && p == end;
-}
-}  // namespace
 
 std::string Usage() {
     return "usage: wobblemart [--headless] [--fullscreen] [--scene NAME|INDEX] [--script FILE]\n"

@@ -1,9 +1,10 @@
 #include "app/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <type_traits>
+
+#include "app/Numbers.h"
 
 namespace app {
 
@@ -19,11 +20,10 @@ std::vector<std::string> Split(const std::string& s) {
 
 template <class T>
 bool Num(const std::string& s, T& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
+    if (!ParseNumber(s, out)) return false;
     if constexpr (std::is_floating_point_v<T>)
         if (!std::isfinite(out)) return false;  // "nan", "inf" parse, but mean nothing here
-    return ec == std::errc{} && p == end;
+    return true;
 }
 
 bool InRange(const ScriptCommand& c) {

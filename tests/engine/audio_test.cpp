@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -147,3 +148,17 @@ TEST_F(AudioTest, NullMixerIsTheDefaultAndNothingPlays) {
 }
 
 }  // namespace
+
+// A clip cached before any other object exists is destroyed at exit after the object registry
+// would be (statics go in reverse order of first use); its unregistering must still be safe.
+// The child is a fresh run of this binary so that nothing made the registry earlier.
+TEST(AudioExitTest, AClipLoadedBeforeAnyObjectExitsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Log::SetConsole(false);
+            AudioClip* clip = AudioClip::Load("Audio/not-there-at-all");
+            std::exit(clip != nullptr && clip->silent ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -203,6 +203,24 @@ TEST_F(PrefsTest, SaveIntoAnImpossibleFolderFailsAndSaysSo) {
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);  // the value is still there for a later save
 }
 
+// The browser copies its folder to lasting storage after each save, and only then.
+TEST_F(PrefsTest, TheSavedListenerHearsSuccessfulSavesOnly) {
+    int heard = 0;
+    PlayerPrefs::SetSavedListener([&] { ++heard; });
+    PlayerPrefs::SetInt("a", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(heard, 1);
+    WriteFile("not a folder");
+    Application::SetPersistentDataPath(File() + "/sub");
+    PlayerPrefs::Reset();
+    Log::Reset();
+    Log::SetConsole(false);
+    PlayerPrefs::SetInt("a", 2);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(heard, 1);
+    PlayerPrefs::SetSavedListener(nullptr);
+}
+
 // A broken file is set aside byte for byte, reported once, and the game goes on empty and can
 // save again.
 TEST_F(PrefsTest, CorruptFileIsSetAsideAndTheGameStartsEmpty) {

@@ -9,9 +9,11 @@ struct Registry {
     std::unordered_map<int, Object*> live;
     int nextId = 1;
 };
+// Never destroyed: objects held by other function-local statics (the clip and sprite caches)
+// unregister while the program exits, whichever of those statics goes first.
 Registry& Objects() {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "engine/services/Application.h"
 
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#if !defined(__EMSCRIPTEN__)
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -17,7 +19,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#if !defined(__EMSCRIPTEN__)
 extern char** environ;
+#endif
 
 namespace engine {
 
@@ -35,6 +39,13 @@ const char* BuildPlatform() {
 #endif
 }
 
+#if defined(__EMSCRIPTEN__)
+// A browser has no processes to start: the web backend installs its own opener.
+bool SpawnOpener(const std::string& url) {
+    Log::Error("OpenURL failed: no opener installed for " + url);
+    return false;
+}
+#else
 // Runs `xdg-open URL` with the address as one argv element: no shell ever sees it.
 bool SpawnOpener(const std::string& url) {
     std::string program = "xdg-open";
@@ -54,6 +65,7 @@ bool SpawnOpener(const std::string& url) {
     }).detach();
     return true;
 }
+#endif
 
 NetworkReachability DefaultReachability() {
     return NetworkReachability::ReachableViaLocalAreaNetwork;

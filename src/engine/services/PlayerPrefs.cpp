@@ -43,6 +43,11 @@ State& S() {
     return state;
 }
 
+std::function<void()>& SavedListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
 std::string DefaultPath() {
     return Application::persistentDataPath() + "/" + PlayerPrefs::FILE_NAME;
 }
@@ -336,7 +341,12 @@ bool PlayerPrefs::Save() {
         Log::Error("PlayerPrefs: could not save " + s.path + ": " + error);
         return false;
     }
+    if (SavedListener()) SavedListener()();
     return true;
+}
+
+void PlayerPrefs::SetSavedListener(std::function<void()> listener) {
+    SavedListener() = std::move(listener);
 }
 
 const json& PlayerPrefs::Snapshot() {

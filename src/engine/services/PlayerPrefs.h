@@ -2,6 +2,7 @@
 // in one JSON file in the persistent data folder. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -26,6 +27,9 @@ public:
     /// Writes every value to disk atomically; false (and one logged error) when it failed, in
     /// which case the previous file stays as it was.
     static bool Save();
+    /// Called after every successful save (the browser copies its folder to lasting storage
+    /// then); kept across Reset. An empty function removes it.
+    static void SetSavedListener(std::function<void()> listener);
 
     /// Every stored value as {"key": {"type": "int"|"float"|"string", "value": …}}, the layout
     /// of the file; for the automation dump.

@@ -33,39 +33,6 @@ std::string FindFont(bool bold) {
     return file;
 }
 
-struct Token {
-    std::string text;  // a word, a run of spaces, or empty for a line break
-    bool space = false;
-    bool newline = false;
-    size_t run = 0;
-};
-
-// Words, spaces and breaks in reading order; "\r\n", "\n" and a run's lineBreakBefore break.
-std::vector<Token> Tokenise(const std::vector<engine::TextRun>& runs) {
-    std::vector<Token> out;
-    for (size_t r = 0; r < runs.size(); ++r) {
-        if (runs[r].lineBreakBefore) out.push_back({"", false, true, r});
-        const std::string& s = runs[r].text;
-        size_t i = 0;
-        while (i < s.size()) {
-            char c = s[i];
-            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i, c = '\n';
-            if (c == '\n' || c == '\r') {
-                out.push_back({"", false, true, r});
-                ++i;
-                continue;
-            }
-            const bool sp = c == ' ' || c == '\t';
-            size_t j = i;
-            while (j < s.size() && s[j] != '\n' && s[j] != '\r' &&
-                   ((s[j] == ' ' || s[j] == '\t') == sp))
-                ++j;
-            out.push_back({s.substr(i, j - i), sp, false, r});
-            i = j;
-        }
-    }
-    return out;
-}
 }  // namespace
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -76,11 +43,7 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 engine::Vector2 TextRenderer::Measure(const std::vector<engine::TextRun>& runs, float fontSize,
                                       float lineSpacing, float maxWidth) {
-    float height = 0.0f, width = 0.0f;
-    for (const Piece& p :
-         Layout(runs, fontSize, lineSpacing, engine::TextAlign::UpperLeft, maxWidth, 0.0f, height))
-        width = std::max(width, p.x + p.width);
-    return {width, height};
+    return engine::MeasureText(runs, fontSize, lineSpacing, maxWidth, *this);
 }
 
 TextRenderer::~TextRenderer() {
@@ -123,84 +86,24 @@ std::vector<TextRenderer::Piece> TextRenderer::Layout(const std::vector<engine::
                                                       float fontSize, float lineSpacing,
                                                       engine::TextAlign align, float boxWidth,
                                                       float boxHeight, float& height) {
-    std::vector<Piece> pieces;
-    height = 0;
-    TTF_Font* base = Font(false, static_cast<int>(std::lround(fontSize)));
-    if (base == nullptr) return pieces;
+    return engine::LayoutText(runs, fontSize, lineSpacing, align, boxWidth, boxHeight, height,
+                              *this);
+}
 
-    struct Line {
-        size_t first = 0, count = 0;
-        float width = 0, ascent = 0, skip = 0;
-        bool wrapped = false;  // started by wrapping rather than by a break
-    };
-    std::vector<Line> lines(1);
-    auto startLine = [&](bool wrapped) { lines.push_back({pieces.size(), 0, 0, 0, 0, wrapped}); };
-    auto measure = [&](const std::string& t, TTF_Font* f) {
-        int w = 0, h = 0;
-        TTF_SizeUTF8(f, t.c_str(), &w, &h);
-        return static_cast<float>(w);
-    };
-    for (const Token& tok : Tokenise(runs)) {
-        if (tok.newline) {
-            if (lines.back().skip == 0) lines.back().skip = TTF_FontLineSkip(base) * lineSpacing;
-            startLine(false);
-            continue;
-        }
-        const engine::TextRun& run = runs[tok.run];
-        const int px = std::max(1, static_cast<int>(std::lround(fontSize * run.sizeFactor)));
-        TTF_Font* f = Font(run.bold, px);
-        if (f == nullptr) continue;
-        float w = measure(tok.text, f);
-        Line* line = &lines.back();
-        if (tok.space && line->count == 0 && line->wrapped)
-            continue;  // a wrapped line does not start with the space it wrapped at
-        if (!tok.space && boxWidth > 0 && line->count > 0 && line->width + w > boxWidth + 0.5f) {
-            // Trailing spaces do not count towards the wrapped line's width.
-            while (line->count > 0 &&
-                   pieces.back().text.find_first_not_of(" \t") == std::string::npos) {
-                line->width -= pieces.back().width;
-                pieces.pop_back();
-                --line->count;
-            }
-            startLine(true);
-            line = &lines.back();
-        }
-        Piece p;
-        p.text = tok.text;
-        p.bold = run.bold;
-        p.pixelSize = px;
-        p.color = run.color;
-        p.x = line->width;
-        p.width = w;
-        pieces.push_back(p);
-        ++line->count;
-        line->width += w;
-        line->ascent = std::max(line->ascent, static_cast<float>(TTF_FontAscent(f)));
-        line->skip = std::max(line->skip, TTF_FontLineSkip(f) * lineSpacing);
-    }
-    if (lines.back().skip == 0) lines.back().skip = TTF_FontLineSkip(base) * lineSpacing;
+float TextRenderer::Width(const std::string& text, bool bold, int pixelSize) {
+    int w = 0, h = 0;
+    if (TTF_Font* f = Font(bold, pixelSize)) TTF_SizeUTF8(f, text.c_str(), &w, &h);
+    return static_cast<float>(w);
+}
 
-    for (const Line& l : lines)
-        height += l.skip;
-    const int a = static_cast<int>(align);
-    const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-    float y = row == 0 ? 0.0f : row == 1 ? (boxHeight - height) * 0.5f : boxHeight - height;
-    for (const Line& l : lines) {
-        const float dx = column == 0   ? 0.0f
-                         : column == 1 ? (boxWidth - l.width) * 0.5f
-                                       : boxWidth - l.width;
-        for (size_t i = l.first; i < l.first + l.count; ++i) {
-            TTF_Font* f = Font(pieces[i].bold, pieces[i].pixelSize);
-            pieces[i].x += dx;
-            // Pieces of one line share a baseline.
-            pieces[i].y = y + l.ascent - static_cast<float>(TTF_FontAscent(f));
-        }
-        y += l.skip;
-    }
-    std::erase_if(pieces, [](const Piece& p) {
-        return p.text.find_first_not_of(" \t") == std::string::npos;
-    });
-    return pieces;
+float TextRenderer::Ascent(bool bold, int pixelSize) {
+    TTF_Font* f = Font(bold, pixelSize);
+    return f != nullptr ? static_cast<float>(TTF_FontAscent(f)) : 0.0f;
+}
+
+float TextRenderer::LineSkip(bool bold, int pixelSize) {
+    TTF_Font* f = Font(bold, pixelSize);
+    return f != nullptr ? static_cast<float>(TTF_FontLineSkip(f)) : 0.0f;
 }
 
 SDL_Texture* TextRenderer::Glyphs(const std::string& text, bool bold, int pixelSize, int& w,

@@ -12,30 +12,21 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Text.h"
 
 namespace platform::sdl {
 
 /// Also the UI's text measurer while it lives, so labels know their real size.
-class TextRenderer : public engine::ITextMeasurer {
+class TextRenderer : public engine::ITextMeasurer, private engine::IFontMetrics {
 public:
     explicit TextRenderer(SDL_Renderer* renderer);
     ~TextRenderer() override;
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    /// One laid-out piece of text: a run's words on one line, at pixel offsets in the box.
-    struct Piece {
-        std::string text;
-        bool bold = false;
-        int pixelSize = 0;
-        engine::Color color;
-        float x = 0, y = 0;  // top-left, relative to the box's top-left
-        float width = 0;
-    };
-    /// Lays the runs out in a box `boxWidth` wide (≤ 0: no wrapping) at `fontSize` pixels;
-    /// `height` receives the block's height. Vertical and horizontal alignment are applied
-    /// against `boxHeight`.
+    using Piece = engine::TextPiece;
+    /// engine::LayoutText with this renderer's fonts.
     std::vector<Piece> Layout(const std::vector<engine::TextRun>& runs, float fontSize,
                               float lineSpacing, engine::TextAlign align, float boxWidth,
                               float boxHeight, float& height);
@@ -47,9 +38,12 @@ public:
     engine::Vector2 Measure(const std::vector<engine::TextRun>& runs, float fontSize,
                             float lineSpacing, float maxWidth) override;
     /// False when no font could be found (text is then not drawn; logged once).
-    bool HasFont();
+    bool HasFont() override;
 
 private:
+    float Width(const std::string& text, bool bold, int pixelSize) override;
+    float Ascent(bool bold, int pixelSize) override;
+    float LineSkip(bool bold, int pixelSize) override;
     TTF_Font* Font(bool bold, int pixelSize);
     SDL_Texture* Glyphs(const std::string& text, bool bold, int pixelSize, int& w, int& h);
 
