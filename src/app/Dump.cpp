@@ -76,13 +76,16 @@ json BuildDump() {
     for (const auto& s : engine::SoundLog())
         sounds.push_back({{"frame", s.frame}, {"node", s.node}, {"clip", s.clip}});
     d["sounds"] = sounds;
+    d["soundsDropped"] = engine::SoundLogDropped();
     d["events"] = AnalyticsEventsJson();
+    d["eventsDropped"] = OrvPlugin::Stub::RecordedDropped();
     json logs = json::array();
     for (const auto& l : engine::Log::Captured())
         logs.push_back({{"frame", l.frame},
                         {"level", l.level == engine::LogLevel::Error ? "error" : "info"},
                         {"text", l.text}});
     d["logs"] = logs;
+    d["logsDropped"] = engine::Log::CapturedDropped();
     d["prefs"] = engine::PlayerPrefs::Snapshot();
     return d;
 }

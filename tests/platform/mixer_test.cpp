@@ -146,3 +146,34 @@ TEST_F(MixerTest, LoopsOneShotsAndStopOnTheRecordingMixer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hours of play start tens of thousands of sounds: the records keep the newest, count the
+// dropped, and never drop a voice that still sounds.
+TEST_F(MixerTest, RunLongSoundRecordsStayBounded) {
+    HeadlessBackend backend(64, 64);
+    Engine::Instance().SetBackend(&backend);
+    Node* n = Node::Create("Radio");
+    auto* music = n->AddComponent<AudioSource>();
+    music->clip = AudioClip::Load("Audio/beep");
+    music->loop = true;
+    music->Play();
+    auto* effects = Node::Create("Shelf")->AddComponent<AudioSource>();
+    AudioClip* beep = AudioClip::Load("Audio/beep");
+    const int plays = 50000;
+    for (int i = 0; i < plays; ++i) {
+        effects->PlayOneShot(beep);
+        if (i % 100 == 0) Engine::Instance().Step(1.0f);  // the one-shots end
+    }
+    const auto& mixer = backend.mixer();
+    EXPECT_LE(mixer.voices().size(), platform::headless::RecordingMixer::MAX_VOICES);
+    EXPECT_EQ(static_cast<long>(mixer.voices().size()) + mixer.dropped(), plays + 1);
+    EXPECT_TRUE(mixer.voices().front().loop);  // the tune still plays, so it is kept
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_LE(SoundLog().size(), 20000u);
+    EXPECT_EQ(static_cast<long>(SoundLog().size()) + SoundLogDropped(), plays + 1);
+    EXPECT_EQ(SoundLog().back().node, "Shelf");
+}
+
+}  // namespace

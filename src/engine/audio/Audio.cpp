@@ -8,15 +8,17 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/RunRecord.h"
 #include "engine/core/Time.h"
 #include "engine/scene/DataRoot.h"
 
 namespace engine {
 
 namespace {
+constexpr size_t kMaxSoundLog = 20000;
 struct AudioState {
     std::map<std::string, std::unique_ptr<AudioClip>> clips;
-    std::vector<SoundLogEntry> log;
+    RunRecord<SoundLogEntry> log{kMaxSoundLog};
     IAudioMixer* mixer = nullptr;
     NullMixer nullMixer;
 };
@@ -67,16 +69,19 @@ IAudioMixer* GetAudioMixer() {
 }
 
 const std::vector<SoundLogEntry>& SoundLog() {
-    return State().log;
+    return State().log.items();
+}
+long SoundLogDropped() {
+    return State().log.dropped();
 }
 void ClearSoundLog() {
-    State().log.clear();
+    State().log.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
 
 void AudioSource::Record(const AudioClip& c) {
-    State().log.push_back(
+    State().log.Add(
         {Time::frameCount, node() != nullptr ? node()->Path() : std::string{}, c.resourcePath});
 }
 

@@ -61,13 +61,15 @@ void SetAudioMixer(IAudioMixer* mixer);
 /// Never null.
 IAudioMixer* GetAudioMixer();
 
-/// Every sound started in the run (frame, node path, clip), for the automation dump.
+/// The sounds started in the run (frame, node path, clip), for the automation dump: the newest
+/// 20 000, with a count of the older ones dropped.
 struct SoundLogEntry {
     long frame = 0;
     std::string node;
     std::string clip;
 };
 const std::vector<SoundLogEntry>& SoundLog();
+long SoundLogDropped();
 void ClearSoundLog();
 
 class AudioSource : public Component {

@@ -2,21 +2,22 @@
 
 #include <cstdio>
 
+#include "engine/core/RunRecord.h"
 #include "engine/core/Time.h"
 
 namespace engine {
 
 namespace {
+// Keep the capture bounded: a long play session must not grow memory without limit.
+constexpr size_t kMaxCaptured = 20000;
 struct LogState {
-    std::vector<LogEntry> entries;
+    RunRecord<LogEntry> entries{kMaxCaptured};
     bool console = true;
 };
 LogState& State() {
     static LogState state;
     return state;
 }
-// Keep the capture bounded: a long play session must not grow memory without limit.
-constexpr size_t kMaxCaptured = 20000;
 }  // namespace
 
 void Log::Info(const std::string& text) {
@@ -28,9 +29,7 @@ void Log::Error(const std::string& text) {
 
 void Log::Write(LogLevel level, const std::string& text) {
     LogState& s = State();
-    if (s.entries.size() >= kMaxCaptured)
-        s.entries.erase(s.entries.begin(), s.entries.begin() + kMaxCaptured / 2);
-    s.entries.push_back({Time::frameCount, level, text});
+    s.entries.Add({Time::frameCount, level, text});
     if (s.console) {
         std::FILE* out = level == LogLevel::Error ? stderr : stdout;
         std::fprintf(out, "[%s] %s\n", level == LogLevel::Error ? "error" : "info", text.c_str());
@@ -39,7 +38,10 @@ void Log::Write(LogLevel level, const std::string& text) {
 }
 
 const std::vector<LogEntry>& Log::Captured() {
-    return State().entries;
+    return State().entries.items();
+}
+long Log::CapturedDropped() {
+    return State().entries.dropped();
 }
 void Log::SetConsole(bool enabled) {
     State().console = enabled;
@@ -48,16 +50,16 @@ bool Log::Console() {
     return State().console;
 }
 void Log::Reset() {
-    State().entries.clear();
+    State().entries.Clear();
     State().console = true;
 }
 bool Log::Contains(const std::string& needle) {
-    for (const auto& e : State().entries)
+    for (const auto& e : State().entries.items())
         if (e.text.find(needle) != std::string::npos) return true;
     return false;
 }
 bool Log::ContainsError(const std::string& needle) {
-    for (const auto& e : State().entries)
+    for (const auto& e : State().entries.items())
         if (e.level == LogLevel::Error && e.text.find(needle) != std::string::npos) return true;
     return false;
 }

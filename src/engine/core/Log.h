@@ -22,8 +22,10 @@ public:
     static void Error(const std::string& text);
     static void Write(LogLevel level, const std::string& text);
 
-    /// Lines written since start (or the last Reset).
+    /// The newest 20 000 lines written since start (or the last Reset).
     static const std::vector<LogEntry>& Captured();
+    /// How many older lines the capture dropped.
+    static long CapturedDropped();
     static void SetConsole(bool enabled);
     static bool Console();
     /// Clears the capture and restores console output; for tests.

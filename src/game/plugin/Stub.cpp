@@ -1,26 +1,33 @@
 #include "game/plugin/Stub.h"
 
+#include "engine/core/RunRecord.h"
 #include "engine/core/Time.h"
 
 namespace OrvPlugin {
 
 namespace {
-std::vector<AnalyticsEvent>& Recorded() {
-    static std::vector<AnalyticsEvent> events;
+// Bounded like the log: hours of play report tens of thousands of events.
+constexpr size_t kMaxRecorded = 20000;
+engine::RunRecord<AnalyticsEvent>& Recorded() {
+    static engine::RunRecord<AnalyticsEvent> events{kMaxRecorded};
     return events;
 }
 }  // namespace
 
 void Stub::LogEvent(const std::string& name, const std::vector<std::string>& parameters) {
-    Recorded().push_back({engine::Time::frameCount, name, parameters});
+    Recorded().Add({engine::Time::frameCount, name, parameters});
 }
 
 const std::vector<AnalyticsEvent>& Stub::RecordedEvents() {
-    return Recorded();
+    return Recorded().items();
+}
+
+long Stub::RecordedDropped() {
+    return Recorded().dropped();
 }
 
 void Stub::ClearRecorded() {
-    Recorded().clear();
+    Recorded().Clear();
 }
 
 }  // namespace OrvPlugin

@@ -18,8 +18,10 @@ class Stub {
 public:
     static void LogEvent(const std::string& name, const std::vector<std::string>& parameters = {});
 
-    /// Every event reported since start (or the last ClearRecorded).
+    /// The newest 20 000 events reported since start (or the last ClearRecorded).
     static const std::vector<AnalyticsEvent>& RecordedEvents();
+    /// How many older events were dropped.
+    static long RecordedDropped();
     static void ClearRecorded();
 };
 

@@ -1,5 +1,6 @@
 #include "platform/headless/RecordingMixer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
@@ -28,8 +29,18 @@ int RecordingMixer::Play(const engine::AudioClip& clip, float volume, bool loop,
     v.length = clip.length;
     v.loop = loop;
     v.volume = volume;
+    if (voices_.size() >= MAX_VOICES) DropFinished();
     voices_.push_back(v);
     return v.id;
+}
+
+void RecordingMixer::DropFinished() {
+    // The older half's finished voices go; any still playing there (a looping tune) stays.
+    const auto half = voices_.begin() + static_cast<std::ptrdiff_t>(voices_.size() / 2);
+    const auto kept = std::stable_partition(voices_.begin(), half,
+                                            [this](const Voice& v) { return Sounding(v); });
+    dropped_ += half - kept;
+    voices_.erase(kept, half);
 }
 
 RecordingMixer::Voice* RecordingMixer::FindMutable(int voice) {
@@ -49,10 +60,14 @@ void RecordingMixer::Stop(int voice) {
 
 bool RecordingMixer::IsPlaying(int voice) const {
     const Voice* v = Find(voice);
-    if (v == nullptr || v->stopped) return false;
-    if (v->loop) return true;
+    return v != nullptr && Sounding(*v);
+}
+
+bool RecordingMixer::Sounding(const Voice& v) const {
+    if (v.stopped) return false;
+    if (v.loop) return true;
     const double now = paused_ ? pausedAt_ : engine::Time::time;
-    return now - v->start < v->length - kTolerance;
+    return now - v.start < v.length - kTolerance;
 }
 
 void RecordingMixer::SetVolume(int voice, float volume) {

@@ -32,13 +32,22 @@ public:
     /// Time stands still for paused voices: their end moves by the length of the pause.
     void PauseAll(bool paused) override;
 
-    /// Every voice started, in order (finished ones included).
+    /// Voices kept at most; past it the oldest finished ones are dropped.
+    static constexpr size_t MAX_VOICES = 20000;
+
+    /// The voices started, in order (finished ones included), the oldest finished ones dropped
+    /// past MAX_VOICES.
     const std::vector<Voice>& voices() const { return voices_; }
+    /// How many finished voices were dropped.
+    long dropped() const { return dropped_; }
     const Voice* Find(int voice) const;
 
 private:
     Voice* FindMutable(int voice);
+    void DropFinished();
+    bool Sounding(const Voice& v) const;
     std::vector<Voice> voices_;
+    long dropped_ = 0;
     int nextId_ = 1;
     bool paused_ = false;
     double pausedAt_ = 0;
