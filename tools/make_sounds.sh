@@ -483,6 +483,52 @@ snd_button() {
 	emit button button -8
 }
 
+snd_drum() {
+	# a toy drum: a low thump that drops in pitch, a papery skin rattle, a stick tick
+	gen dr_thump synth 0.32 sine 150/70 fade q 0.002 fade l 0 0 0.32
+	gen dr_skin synth 0.14 whitenoise bandpass 1800 1.5q fade q 0.001 fade l 0 0 0.14
+	gen dr_tick synth 0.01 sine 3000/2200 fade l 0 0 0.01
+	mix dr 0.9 dr_thump 0.25 dr_skin 0.3 dr_tick
+	fx drum dr lowpass 5000
+	emit drum drum
+}
+
+snd_xylophone() {
+	# three wooden bars up a major triad: each a bright partial over its fundamental
+	local i f parts=()
+	for i in 0 1 2; do
+		f=$((784 + i * 200))
+		genN 2 xy_$i synth 0.26 sine "$f" sine "$((f * 4))" fade q 0.001 fade l 0 0 0.26 \
+			remix 1v0.8,2v0.15
+		at xy_at$i xy_$i "0.$((i * 12))"
+		parts+=(1 xy_at$i)
+	done
+	mix xy_raw "${parts[@]}"
+	fx xylophone xy_raw lowpass 7000
+	emit xylophone xylophone -6
+}
+
+snd_clock() {
+	# a clock: two soft ticks, then a little bell chime
+	gen ck_tick synth 0.015 sine 2600/1900 fade l 0 0 0.015
+	at ck_tock ck_tick 0.22
+	genN 2 ck_bell synth 0.9 sine 1046 sine 2620 fade q 0.002 fade l 0 0 0.9 remix 1v0.7,2v0.2
+	at ck_chime ck_bell 0.45
+	mix ck 0.5 ck_tick 0.4 ck_tock 0.8 ck_chime
+	fx "clock chime" ck lowpass 6000
+	emit "clock chime" "clock chime" -6
+}
+
+snd_candle() {
+	# a match struck and a flame catching: a scratch and a soft airy whoosh
+	crackle cn_scratch 0.12 4 1500 5000 91
+	gen cn_whoosh synth 0.5 pinknoise lowpass 900 fade q 0.12 0.5 0.35
+	at cn_flame cn_whoosh 0.08
+	mix cn 0.45 cn_scratch 0.9 cn_flame
+	fx candle cn fade h 0.005 0
+	emit candle candle
+}
+
 # ---------------------------------------------------------------------------
 # Background music: 8 bars of 4/4 at 100 BPM in C major (19.2 s), a
 # music-box melody over an oom-pah bass and soft off-beat chords
@@ -602,6 +648,10 @@ snd_gift_wrap_sound
 snd_pick_up
 snd_tap
 snd_button
+snd_drum
+snd_xylophone
+snd_clock
+snd_candle
 snd_background_music
 
 # ---------------------------------------------------------------------------
