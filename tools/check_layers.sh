@@ -34,6 +34,10 @@ for dir in engine/*/; do
 done
 # The browser build has no Box2D: it is only the reference in tests and benchmarks.
 if hits=$(grep -rnE '#include [<"]box2d/' engine); then fail "engine uses Box2D: $hits"; fi
+# Operating-system headers belong to platform/ (the engine declares hooks, the backends fill them).
+if hits=$(grep -rnE '#include <(unistd|spawn|pwd|fcntl|dlfcn|signal|dirent|termios|poll|pthread|windows|SDL[A-Za-z0-9_]*)\.h>|#include <(sys|arpa|netinet|linux)/' engine); then
+    fail "engine includes an OS or backend header: $hits"
+fi
 for layer in engine; do
     if hits=$(grep -rnE '#include ["<](platform|game|app)/' "$layer"); then fail "engine reaches up: $hits"; fi
 done

@@ -20,6 +20,7 @@
 #include "engine/services/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
+#include "platform/desktop/DesktopSystem.h"
 
 namespace app {
 
@@ -42,6 +43,8 @@ Runner::~Runner() {
 }
 
 void Runner::Setup() {
+    // First, so that every folder and file the run touches follows the desktop's rules.
+    platform::desktop::InstallDesktopSystem();
     std::string data = options_.dataDir.empty() ? engine::Resources::DataRoot() : options_.dataDir;
     engine::Resources::SetDataRoot(data);
     engine::Application::SetDataPath(data);

@@ -1,27 +1,13 @@
 #include "engine/services/Application.h"
 
-#include <pwd.h>
-#include <sys/types.h>
-#include <unistd.h>
-#if !defined(__EMSCRIPTEN__)
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
-
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-
-#if !defined(__EMSCRIPTEN__)
-extern char** environ;
-#endif
+#include "engine/services/SystemServices.h"
 
 namespace engine {
 
@@ -39,33 +25,10 @@ const char* BuildPlatform() {
 #endif
 }
 
-#if defined(__EMSCRIPTEN__)
-// A browser has no processes to start: the web backend installs its own opener.
-bool SpawnOpener(const std::string& url) {
-    Log::Error("OpenURL failed: no opener installed for " + url);
-    return false;
+// The installed system services start the opener (xdg-open on the desktop).
+bool SystemOpener(const std::string& url) {
+    return GetSystemServices()->OpenURL(url);
 }
-#else
-// Runs `xdg-open URL` with the address as one argv element: no shell ever sees it.
-bool SpawnOpener(const std::string& url) {
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Error("OpenURL failed: cannot start " + program + ": " + std::strerror(rc));
-        return false;
-    }
-    // Reap the opener without blocking the frame loop; it may live as long as the browser.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
-}
-#endif
 
 NetworkReachability DefaultReachability() {
     return NetworkReachability::ReachableViaLocalAreaNetwork;
@@ -76,7 +39,7 @@ struct State {
     std::string persistentPath;  // resolved and created on first use
     bool persistentResolved = false;
     std::string dataPath = "data";
-    Application::OpenURLHandler opener = SpawnOpener;
+    Application::OpenURLHandler opener = SystemOpener;
     Application::ReachabilityProvider reachability = DefaultReachability;
     std::vector<std::string> opened;
     std::string version = "1.0.0";
@@ -92,23 +55,6 @@ std::string WithoutTrailingSlashes(std::string dir) {
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return dir;
-}
-
-bool IsAbsolute(const char* path) {
-    return path != nullptr && path[0] == '/';
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (IsAbsolute(home)) return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
-        IsAbsolute(found->pw_dir)) {
-        return found->pw_dir;
-    }
-    return {};
 }
 
 // Makes an address safe to put in one log line: no control characters, bounded length.
@@ -218,16 +164,7 @@ void Application::SetPersistentDataPath(const std::string& dir) {
 }
 
 std::string Application::DefaultPersistentDataPath() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The base directory rules say a relative XDG_DATA_HOME is invalid and must be ignored.
-    if (IsAbsolute(xdg)) return WithoutTrailingSlashes(xdg) + "/wobblemart";
-    std::string home = HomeFolder();
-    if (!home.empty()) return WithoutTrailingSlashes(home) + "/.local/share/wobblemart";
-    std::error_code ec;
-    std::string fallback = (std::filesystem::temp_directory_path(ec) / "wobblemart").string();
-    if (ec) fallback = "/tmp/wobblemart";
-    Log::Error("Application: no home folder; keeping user data in " + fallback);
-    return fallback;
+    return GetSystemServices()->UserDataFolder("wobblemart");
 }
 
 const std::string& Application::dataPath() {
@@ -305,7 +242,7 @@ bool Application::OpenURL(const std::string& url) {
 }
 
 void Application::SetOpenURLHandler(OpenURLHandler handler) {
-    S().opener = handler ? std::move(handler) : OpenURLHandler(SpawnOpener);
+    S().opener = handler ? std::move(handler) : OpenURLHandler(SystemOpener);
 }
 
 const std::vector<std::string>& Application::OpenedURLs() {

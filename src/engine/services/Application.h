@@ -22,7 +22,8 @@ public:
     using ReachabilityProvider = std::function<NetworkReachability()>;
 
     /// The per-user folder for preferences and downloads: `SetPersistentDataPath` if given,
-    /// else $XDG_DATA_HOME/wobblemart (when absolute), else ~/.local/share/wobblemart. Created on
+    /// else the installed system services' folder for "wobblemart" (on the desktop
+    /// $XDG_DATA_HOME/wobblemart when absolute, else ~/.local/share/wobblemart). Created on
     /// first use.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(const std::string& dir);
@@ -48,7 +49,8 @@ public:
     /// The checks OpenURL applies; on refusal `reason` (if given) says why.
     static bool IsOpenableURL(const std::string& url, std::string* reason = nullptr);
     /// Replaces the opener (the headless backend and tests install a recorder). An empty
-    /// handler restores the default, which runs `xdg-open URL` without a shell.
+    /// handler restores the default, which hands the address to the installed system services
+    /// (on the desktop `xdg-open URL`, without a shell).
     static void SetOpenURLHandler(OpenURLHandler handler);
     /// Every address handed to the opener since start (or the last Reset), in order.
     static const std::vector<std::string>& OpenedURLs();

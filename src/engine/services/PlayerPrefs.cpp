@@ -1,8 +1,5 @@
 #include "engine/services/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -18,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/Application.h"
+#include "engine/services/SystemServices.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -198,63 +196,12 @@ const json* Find(const std::string& key, const char* type) {
     return &it->at("value");
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Temporary file in the same folder, flushed to disk, then renamed over the old file: a crash at
-// any point leaves either the old or the new file, never a half-written one.
+// The folder is made here; the installed system services replace the file so that a crash
+// never leaves it half-written.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& error) {
-    fs::path target(path);
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot create a temporary file: ") + std::strerror(errno);
-        return false;
-    }
-    std::string temp(name.data());
-    const char* step = nullptr;
-    if (!WriteAll(fd, text)) {
-        step = "write";
-    } else if (::fsync(fd) != 0) {
-        step = "fsync";
-    }
-    int savedErrno = errno;
-    if (::close(fd) != 0 && step == nullptr) {
-        step = "close";
-        savedErrno = errno;
-    }
-    if (step == nullptr && std::rename(temp.c_str(), path.c_str()) != 0) {
-        step = "rename";
-        savedErrno = errno;
-    }
-    if (step != nullptr) {
-        ::unlink(temp.c_str());
-        error = std::string(step) + ": " + std::strerror(savedErrno);
-        return false;
-    }
-    // Make the rename itself durable; the data is already safe, so a failure here is not fatal.
-    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    return GetSystemServices()->WriteFileAtomically(path, text, error);
 }
 
 bool CheckKey(const std::string& key, const char* operation) {

@@ -1,0 +1,144 @@
+#include "platform/desktop/DesktopSystem.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+extern char** environ;
+
+namespace platform::desktop {
+
+namespace {
+
+std::string WithoutTrailingSlashes(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+bool IsAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home)) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        IsAbsolute(found->pw_dir)) {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DesktopSystem::OpenURL(const std::string& url) {
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        engine::Log::Error("OpenURL failed: cannot start " + program + ": " + std::strerror(rc));
+        return false;
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+std::string DesktopSystem::UserDataFolder(const std::string& appName) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // The base directory rules say a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (IsAbsolute(xdg)) return WithoutTrailingSlashes(xdg) + "/" + appName;
+    std::string home = HomeFolder();
+    if (!home.empty()) return WithoutTrailingSlashes(home) + "/.local/share/" + appName;
+    std::error_code ec;
+    std::string fallback = (std::filesystem::temp_directory_path(ec) / appName).string();
+    if (ec) fallback = "/tmp/" + appName;
+    engine::Log::Error("Application: no home folder; keeping user data in " + fallback);
+    return fallback;
+}
+
+// A crash at any point leaves either the old or the new file, never a half-written one.
+bool DesktopSystem::WriteFileAtomically(const std::string& path, const std::string& text,
+                                        std::string& error) {
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot create a temporary file: ") + std::strerror(errno);
+        return false;
+    }
+    std::string temp(name.data());
+    const char* step = nullptr;
+    if (!WriteAll(fd, text)) {
+        step = "write";
+    } else if (::fsync(fd) != 0) {
+        step = "fsync";
+    }
+    int savedErrno = errno;
+    if (::close(fd) != 0 && step == nullptr) {
+        step = "close";
+        savedErrno = errno;
+    }
+    if (step == nullptr && std::rename(temp.c_str(), path.c_str()) != 0) {
+        step = "rename";
+        savedErrno = errno;
+    }
+    if (step != nullptr) {
+        ::unlink(temp.c_str());
+        error = std::string(step) + ": " + std::strerror(savedErrno);
+        return false;
+    }
+    // Make the rename itself durable; the data is already safe, so a failure here is not fatal.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void InstallDesktopSystem() {
+    static DesktopSystem system;
+    engine::SetSystemServices(&system);
+}
+
+}  // namespace platform::desktop
