@@ -235,15 +235,15 @@ snd_eating() {
 }
 
 snd_eating_sound() {
-	# four quicker, chewier munches, lower and softer than "eating"
-	bite es_1 31 600 2400
-	bite es_2 32 650 2500
-	bite es_3 33 600 2300
-	bite es_4 34 700 2600
-	at es_2_at es_2 0.22
-	at es_3_at es_3 0.44
-	at es_4_at es_4 0.66
-	mix es 1 es_1 0.9 es_2_at 0.8 es_3_at 0.65 es_4_at
+	# the chewing: seven quicker, chewier munches 0.2 s apart, one for every open or closed
+	# mouth of the 1.4 s chew, lower and softer than "eating", the last ones fading
+	local i parts=()
+	for i in 0 1 2 3 4 5 6; do
+		bite "es_$i" "$((31 + i))" "$((600 + (i % 3) * 50))" "$((2300 + (i % 4) * 100))"
+		at "es_${i}_at" "es_$i" "$(awk -v i="$i" 'BEGIN { printf "%.1f", i * 0.2 }')"
+		parts+=("$(awk -v i="$i" 'BEGIN { printf "%.2f", 1 - i * 0.08 }')" "es_${i}_at")
+	done
+	mix es "${parts[@]}"
 	fx eating_sound es sinc -4000
 	emit "eating sound" eating_sound
 }
