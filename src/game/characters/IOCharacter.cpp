@@ -5,7 +5,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
+#include "game/characters/IECharacterEyes.h"
 #include "game/characters/IEHand.h"
+#include "game/characters/IEHead.h"
+#include "game/characters/IEMouth.h"
 #include "game/core/ID.h"
 #include "game/library/TransformExtension.h"
 #include "game/plugin/Stub.h"
@@ -26,6 +29,9 @@ std::vector<IEntity*> IOCharacter::BodyParts() {
     std::vector<IEntity*> parts;
     for (IEHand* hand : GetComponentsInChildren<IEHand>())
         parts.push_back(hand);
+    if (IEntity* head = GetComponentInChildren<IEHead>()) parts.push_back(head);
+    if (IEntity* eyes = GetComponentInChildren<IECharacterEyes>()) parts.push_back(eyes);
+    if (IEntity* mouth = GetComponentInChildren<IECharacterMouth>()) parts.push_back(mouth);
     return parts;
 }
 

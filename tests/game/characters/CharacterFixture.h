@@ -7,7 +7,11 @@
 
 #include "engine/core/Node.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Animator.h"
+#include "game/characters/IECharacterEyes.h"
 #include "game/characters/IEHand.h"
+#include "game/characters/IEHead.h"
+#include "game/characters/IEMouth.h"
 #include "game/characters/IOCharacter.h"
 #include "game/characters/Puppet.h"
 #include "game/core/state/StateManager.h"
@@ -54,11 +58,33 @@ inline std::unique_ptr<Node> BuildCharacter(const std::string& name, Vector3 loc
         box->SetOffset({0.1f * s, -0.6f});
         hand->AddComponent<Core::Enitites::Character::IEHand>();
     }
-    Node* face = Node::Create("Face", Node::Create("Head", n->Find("Body")));
+    Node* head = Node::Create("Head", n->Find("Body"));
+    head->SetLocalPosition({0.0f, 2.55f, -0.01f});
+    Node* face = Node::Create("Face", head);
+    face->SetLocalPosition({0.0f, 0.0f, -0.01f});
     for (const char* part : {"Eyes", "Mouth"}) {
         Node* p = Node::Create(part, face);
         Node::Create("Open State", p);
         Node::Create("Closed State", p);
+    }
+    face->Find("Eyes")->SetLocalPosition({0.0f, 0.1f, 0.0f});
+    face->Find("Mouth")->SetLocalPosition({0.0f, -0.45f, 0.0f});
+    face->Find("Mouth/Open State")->SetActive(false);
+    if (rig.parts) {
+        Node* top = Node::Create("Top", head);
+        top->SetLocalPosition({0.0f, 0.65f, -0.03f});
+        top->AddComponent<engine::BoxCollider2D>()->SetSize({1.4f, 0.3f});
+        top->AddComponent<Core::Enitites::Character::IEHead>()->localY = 0.35f;
+        Node* glasses = Node::Create("Glasses", face);
+        glasses->SetLocalPosition({0.0f, 0.1f, -0.02f});
+        glasses->AddComponent<engine::BoxCollider2D>()->SetSize({1.3f, 0.6f});
+        glasses->AddComponent<Core::Enitites::Character::IECharacterEyes>();
+        Node* mouth = face->Find("Mouth");
+        mouth->AddComponent<engine::BoxCollider2D>()->SetSize({0.8f, 0.6f});
+        mouth->AddComponent<Core::Enitites::Character::IECharacterMouth>()->localZ = -0.04f;
+        Node* crumbs = Node::Create("Eating Animation", mouth);
+        crumbs->AddComponent<engine::Animator>()->states = {
+            {"EatingAnimation", {{"length", 1.0}, {"tracks", nlohmann::json::array()}}}};
     }
     root->AddComponent<Core::StateManagement::StateManager>();
     root->AddComponent<IOCharacter>();

@@ -187,17 +187,25 @@ TEST_F(HandTest, AHandWithoutArmStatesOrPuppetSaysSoAndStillHolds) {
     hand->IEUpdate();
 }
 
-TEST_F(HandTest, TheCharacterRegistersEveryHandWithItsRoom) {
+TEST_F(HandTest, TheCharacterRegistersItsHandsAndFirstHeadEyesAndMouthWithItsRoom) {
     // Built outside any room: nothing below it is registered yet.
     Node* n = engine::Engine::Instance().AttachRoot(BuildCharacter("Pink", {5, -3, 10}), 1);
+    Node* spare = Node::Create("Spare Head", n->Find("Body"));
+    spare->AddComponent<engine::BoxCollider2D>();
+    auto* spareHead = spare->AddComponent<Core::Enitites::Character::IEHead>();
     auto* c = n->GetComponent<IOCharacter>();
     ASSERT_EQ(c->GetISystem(), nullptr);
-    ASSERT_EQ(c->BodyParts().size(), 2u);
+    std::vector<std::string> order;
+    for (IEntity* part : c->BodyParts())
+        order.push_back(part->node()->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"Left", "Right", "Top", "Glasses", "Mouth"}));
+
     n->SetParent(roomNode, true);
     c->SetISystem();
     for (IEntity* part : c->BodyParts())
         EXPECT_EQ(room->GetIEntityByInstanceId(part->GetIEInstanceID()), part)
             << part->node()->Path();
+    EXPECT_EQ(room->GetIEntityByInstanceId(spareHead->GetIEInstanceID()), nullptr);
 }
 
 }  // namespace
