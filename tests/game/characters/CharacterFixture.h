@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Node.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Animator.h"
@@ -83,7 +85,7 @@ inline std::unique_ptr<Node> BuildCharacter(const std::string& name, Vector3 loc
         mouth->AddComponent<engine::BoxCollider2D>()->SetSize({0.8f, 0.6f});
         mouth->AddComponent<Core::Enitites::Character::IECharacterMouth>()->localZ = -0.04f;
         Node* crumbs = Node::Create("Eating Animation", mouth);
-        crumbs->AddComponent<engine::Animator>()->states = {
+        crumbs->AddComponent<engine::Animator>()->states = nlohmann::json{
             {"EatingAnimation", {{"length", 1.0}, {"tracks", nlohmann::json::array()}}}};
     }
     root->AddComponent<Core::StateManagement::StateManager>();

@@ -3,6 +3,8 @@
 #include "game/characters/CharacterFixture.h"
 #include "game/support/RoomFixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
@@ -40,8 +42,8 @@ protected:
         n->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 0.5f});
         n->AddComponent<engine::SpriteRenderer>();
         // Vessels fill and empty through their animator.
-        n->AddComponent<engine::Animator>()->states = {{"anim0", {{"length", 0.5}}},
-                                                       {"anim1", {{"length", 0.5}}}};
+        n->AddComponent<engine::Animator>()->states =
+            nlohmann::json{{"anim0", {{"length", 0.5}}}, {"anim1", {{"length", 0.5}}}};
         return n->AddComponent<T>();
     }
     /// Picks the object up where it is and drags it until it rests at `to`.
