@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Animator.h"
+#include "engine/scene/Serialization.h"
 #include "game/supermarket/GoodsFixture.h"
 #include "game/supermarket/entity/IEShelf.h"
 #include "game/supermarket/object/IODrinkingObject.h"
@@ -275,6 +276,185 @@ TEST_F(GoodsTestCase, FoodAndDrinkOverAMouthTellItButNeverClaimIt) {
     EXPECT_EQ(mouth->hovered.back(), glass);
     // A plain good is not edible: its filter does not even name the mouth.
     EXPECT_FALSE(blanket->onReleaseFilter.IsMatch(S::CHARACTER_MOUTH));
+}
+
+// --- tableware --------------------------------------------------------------------------------
+
+TEST_F(GoodsTestCase, PlateTakesFoodAndPlatesOnItsLineButNotCandyOrFruit) {
+    auto* plate = Good<IOPlate>(
+        "Plate", {0, 0, 10}, {1.1f, 0.25f}, [](Node*) {},
+        [](IOPlate& p) {
+            p.localY = 0.3f;
+            p.localZ = -0.05f;
+        });
+    struct Case {
+        IOSObject* good;
+        bool taken;
+    };
+    for (Case c : {Case{Good<IOCandy>("Candy", {0.2f, 0.3f, -45}), false},
+                   Case{Good<IOSuperMarketFruit>("Fruit", {0.2f, 0.3f, -45}), false},
+                   Case{Good<IOFood>("Low Food", {0.2f, -0.6f, -45}), false},
+                   Case{Good<IOFood>("Food", {0.3f, 0.5f, -45}), true},
+                   Case{Good<IOPlate>("Upper Plate", {-0.2f, 0.4f, -45}, {1.1f, 0.25f}), true}}) {
+        EXPECT_EQ(plate->OnHandleInteractee(c.good), c.taken) << c.good->node()->name;
+        if (!c.taken) continue;
+        Step(40);
+        EXPECT_EQ(c.good->Parent(), plate);
+        EXPECT_NEAR(c.good->LocalPosition().y, 0.3f, 1e-4f);
+        EXPECT_FLOAT_EQ(c.good->LocalPosition().z, -0.05f);
+    }
+}
+
+TEST_F(GoodsTestCase, FoodFromAbovePlateBouncesWithTheGroundHitSoundFromLowItSlides) {
+    auto* plate = Good<IOPlate>("Plate", {0, 0, 10}, {1.1f, 0.25f});
+    auto* high = Good<IOFood>("High", {0, 1.5f, -45});
+    auto* low = Good<IOFood>("Low", {0.3f, 0.4f, -45});  // bottom −0.1, below the plate's top
+    engine::ClearSoundLog();
+    ASSERT_TRUE(plate->OnHandleInteractee(low));
+    Step(15);
+    EXPECT_NEAR(low->LocalPosition().y, 0.0f, 1e-4f);  // the quick slide is over
+    EXPECT_EQ(SoundsOf("ground_hit"), 0);
+    ASSERT_TRUE(plate->OnHandleInteractee(high));
+    Step(40);
+    EXPECT_EQ(SoundsOf("ground_hit"), 1);
+}
+
+TEST_F(GoodsTestCase, BasketsAndBagsHoldGoodsButNeverEachOther) {
+    auto* basket = Good<IOFoodBasket>(
+        "Basket", {0, 0, 10}, {1.1f, 0.8f}, [](Node*) {}, [](IOFoodBasket& b) { b.localY = 0.1f; });
+    auto* apple = Good<IOSuperMarketFruit>("Apple", {0.2f, 0.6f, -45});
+    EXPECT_FALSE(basket->OnHandleInteractee(Good<IOBlanket>("Low", {0, -1, -45})));
+    ASSERT_TRUE(basket->OnHandleInteracteeFromTop(apple, {}));
+    Step(40);
+    EXPECT_EQ(apple->Parent(), basket);
+    EXPECT_NEAR(apple->Bottom(), basket->Top() + 0.1f, 1e-4f);
+    // No good's filter names the basket itself, so release never offers one to it.
+    EXPECT_FALSE(apple->onReleaseFilter.IsMatch(S::BASKET));
+}
+
+// --- taps -------------------------------------------------------------------------------------
+
+TEST_F(GoodsTestCase, CandleTapsStepThroughItsPicturesWithItsSound) {
+    std::vector<engine::Ref<engine::Sprite>> pictures;
+    for (const char* n : {"a", "b", "c"})
+        pictures.emplace_back(engine::Sprite::Create(n, {0, 0, 10, 10}, {0.5f, 0.5f}));
+    auto* candle = Good<IOCandle>(
+        "Candle", {0, 0, 10}, {0.4f, 0.9f}, [](Node*) {},
+        [&](IOCandle& c) {
+            c.sprites = pictures;
+            c.tapClip = engine::AudioClip::Load("Audio/candle");
+        });
+    engine::ClearSoundLog();
+    std::vector<int> shown;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(candle->OnTap({0, 0}, 0));
+        shown.push_back(candle->currentSprite);
+        EXPECT_EQ(candle->spriteRenderer->sprite.get(), pictures[candle->currentSprite].get());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 1}));
+    EXPECT_EQ(SoundsOf("candle"), 4);
+    // One picture: it keeps showing it and still sounds.
+    auto* single = Good<IOCandle>(
+        "Single", {3, 0, 10}, {0.4f, 0.9f}, [](Node*) {},
+        [&](IOCandle& c) {
+            c.sprites = {pictures[0]};
+            c.tapClip = engine::AudioClip::Load("Audio/candle");
+        });
+    EXPECT_TRUE(single->OnTap({3, 0}, 0));
+    EXPECT_EQ(single->currentSprite, 0);
+    EXPECT_EQ(SoundsOf("candle"), 5);
+}
+
+TEST_F(GoodsTestCase, InstrumentsSwallowTapsToysWithoutAnimatorPassThem) {
+    const auto animated = [](Node* n) {
+        n->AddComponent<engine::Animator>()->states =
+            nlohmann::json::parse(R"({"anim0": {"length": 0.5, "tracks": []}})");
+    };
+    auto* drum = Good<IOMusicalInstrument>(
+        "Drum", {0, 0, 10}, {1, 1}, animated,
+        [](IOMusicalInstrument& d) { d.tapClip = engine::AudioClip::Load("Audio/drum"); });
+    auto* clock = Good<IOClock>("Clock", {2, 0, 10}, {1, 1}, animated, [](IOClock&) {});
+    auto* mute = Good<IOMusicalInstrument>("Mute", {4, 0, 10});
+    auto* toy = Good<IOToys>("Toy", {6, 0, 10}, {1, 1}, animated, [](IOToys&) {});
+    auto* bare = Good<IOToys>("Bare Toy", {8, 0, 10});
+    engine::ClearSoundLog();
+    EXPECT_TRUE(drum->OnTap({}, 0));
+    EXPECT_EQ(drum->GetComponent<engine::Animator>()->currentState(), "anim0");
+    EXPECT_EQ(SoundsOf("drum"), 1);
+    EXPECT_TRUE(clock->OnTap({}, 0));
+    EXPECT_EQ(clock->id, S::CLOCK);
+    EXPECT_TRUE(mute->OnTap({}, 0));  // swallowed silently
+    EXPECT_TRUE(Logged("Mute (IOMusicalInstrument): no Animator"));
+    EXPECT_TRUE(toy->OnTap({}, 0));
+    EXPECT_EQ(SoundsOf("gift wrap sound"), 1);
+    EXPECT_FALSE(bare->OnTap({}, 0));
+}
+
+TEST_F(GoodsTestCase, ToyCopyAppearsTwoSecondsLaterAtTheStartWithTheSameName) {
+    auto* toy = Good<IOToys>("Duck", {3, 1, 10});
+    toy->node()->SetPosition({5, 2, 10});  // moved away since its start
+    toy->CreateToyFunc();
+    auto copies = [&] {
+        int n = 0;
+        for (Node* c : roomNode->children())
+            if (c->name == "Duck") ++n;
+        return n;
+    };
+    Step(115);
+    EXPECT_EQ(copies(), 1);
+    Step(10);
+    ASSERT_EQ(copies(), 2);
+    Node* copy = roomNode->GetChild(roomNode->childCount() - 1);
+    EXPECT_EQ(copy->position(), Vector3(3, 1, 10));
+    auto* copied = copy->GetComponent<IOToys>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->id, S::TOY);  // started up like any new entity
+}
+
+// --- scene data left unset --------------------------------------------------------------------
+
+TEST_F(GoodsTestCase, UnsetSceneFieldsAreReportedByNodeAndTheGoodsStillWork) {
+    const auto scene = nlohmann::json::parse(R"({"nodes": [{"name": "Stock", "children": [
+        {"name": "Bare Candle", "position": [0, 2, 10], "components": [
+            {"type": "SpriteRenderer"}, {"type": "BoxCollider2D"}, {"type": "IOCandle"}]},
+        {"name": "Bare Fork", "position": [2, 2, 10], "components": [
+            {"type": "SpriteRenderer"}, {"type": "BoxCollider2D"}, {"type": "IOCutlery"}]},
+        {"name": "Bare Cup", "position": [4, 2, 10], "components": [
+            {"type": "SpriteRenderer"}, {"type": "BoxCollider2D"}, {"type": "IOCup"}]},
+        {"name": "Bare Basket", "position": [6, 2, 10], "components": [
+            {"type": "BoxCollider2D"}, {"type": "IEBreadBasket"}]},
+        {"name": "Bare Food", "position": [8, 2, 10], "components": [
+            {"type": "BoxCollider2D"}, {"type": "IOFood"}]}]}]})");
+    auto roots = engine::BuildSceneFromJson(scene, "bad.json");
+    ASSERT_EQ(roots.size(), 1u);
+    roomNode->Adopt(std::move(roots[0]));
+    for (const char* line : {
+             "Stock/Bare Candle (IOCandle): no sprites",
+             "Stock/Bare Candle (IOCandle): no tapClip",
+             "Stock/Bare Fork (IOCutlery): no restedCutlery picture",
+             "Stock/Bare Fork (IOCutlery): no standingCutlery picture",
+             "Stock/Bare Fork (IOCutlery): no child \"StandingCutleryCollider\"",
+             "Stock/Bare Fork (IOCutlery): no child \"RestedCutleryCollider\"",
+             "Stock/Bare Cup (IOCup): no Animator",
+             "Stock/Bare Basket (IEBreadBasket): no acceptInterateeSound",
+             "Stock/Bare Food (IOFood): no SpriteRenderer",
+         })
+        EXPECT_TRUE(Logged(line)) << line;
+    Node* stock = roomNode->Find("Stock");
+    ASSERT_NE(stock, nullptr);
+    auto* candle = stock->Find("Bare Candle")->GetComponent<IOCandle>();
+    EXPECT_TRUE(candle->OnTap({0, 2}, 0));
+    auto* fork = stock->Find("Bare Fork")->GetComponent<IOCutlery>();
+    fork->SetStandingCutlery();
+    EXPECT_EQ(fork->MainCollider()->size(), Vector2(1, 1));
+    auto* cup = stock->Find("Bare Cup")->GetComponent<IOCup>();
+    cup->PlayAnim0();
+    cup->PlayAnim1();
+    EXPECT_TRUE(cup->drank);
+    auto* food = stock->Find("Bare Food")->GetComponent<IOFood>();
+    EXPECT_TRUE(food->OnTrashed());
+    Step(400);
+    EXPECT_FALSE(food->IsConsumed());
 }
 
 }  // namespace
