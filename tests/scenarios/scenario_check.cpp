@@ -12,11 +12,15 @@
 //   # expect objects-inside ROOM X0 Y0 X1 Y1   every draggable object of that room (by its
 //                                       dump state) has its body inside the box
 //   # expect positions-finite           every node's position and local position are numbers
+//   # expect at FILE <expectation>      any of the above, against the dump that the script's
+//                                       "dump FILE" line wrote during the run (FILE is found
+//                                       next to DUMP), to check a moment in the middle
 // OP is one of = != < <= > >=. A NaN (null in the dump) fails every comparison.
 #include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +74,140 @@ json NodeField(const json& n, const std::string& field) {
     return n.contains(base) ? n[base][axis] : json();
 }
 
+// One expectation of the given kind against `dump`; false in `known` for an unknown kind.
+bool Check(const json& dump, const std::string& kind, std::istringstream& in,
+           const std::string& dataDir, std::string& what, bool& known) {
+    known = true;
+    bool ok = false;
+    if (kind == "node") {
+        std::string path, field, op, value;
+        in >> std::quoted(path) >> field >> op;
+        std::getline(in >> std::ws, value);
+        const json* n = FindNode(dump, path);
+        json actual = n ? NodeField(*n, field) : json();
+        ok = n && Compare(actual, op, value);
+        what = path + " " + field + " " + op + " " + value + " (actual " +
+               (n ? actual.dump() : "no such node") + ")";
+    } else if (kind == "state") {
+        std::string path, type, key, op, value;
+        in >> std::quoted(path) >> type >> key >> op;
+        std::getline(in >> std::ws, value);
+        const json* n = FindNode(dump, path);
+        json actual;
+        if (n)
+            for (const auto& c : (*n)["components"])
+                if (c["type"] == type && c["state"].contains(key)) actual = c["state"][key];
+        ok = !actual.is_null() && Compare(actual, op, value);
+        what = path + " " + type + "." + key + " " + op + " " + value + " (actual " +
+               actual.dump() + ")";
+    } else if (kind == "sound" || kind == "no-sound") {
+        std::string clip;
+        std::getline(in >> std::ws, clip);
+        bool found = false;
+        for (const auto& s : dump["sounds"])
+            found = found || s["clip"] == clip;
+        ok = kind == "sound" ? found : !found;
+        what = kind + " " + clip;
+    } else if (kind == "event") {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        for (const auto& e : dump["events"])
+            ok = ok || e["name"] == name;
+        what = "event " + name;
+    } else if (kind == "log") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        for (const auto& l : dump["logs"])
+            ok = ok || l["text"].get<std::string>().find(text) != std::string::npos;
+        what = "log " + text;
+    } else if (kind == "scene") {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        ok = dump["scene"] == name;
+        what = "scene " + name + " (actual " + dump["scene"].dump() + ")";
+    } else if (kind == "sounds-exist") {
+        ok = true;
+        what = "sounds-exist";
+        for (const auto& snd : dump["sounds"]) {
+            const std::string clip = snd["clip"].get<std::string>();
+            const std::string base = dataDir + "/Resources/" + clip;
+            if (!std::ifstream(base + ".ogg") && !std::ifstream(base + ".wav")) {
+                ok = false;
+                what = "sounds-exist (missing: " + clip + ")";
+                break;
+            }
+        }
+    } else if (kind == "objects-inside") {
+        std::string room;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        in >> std::quoted(room) >> x0 >> y0 >> x1 >> y1;
+        ok = true;
+        int count = 0;
+        what = "objects-inside " + room;
+        for (const auto& n : dump["nodes"]) {
+            bool object = false;
+            json box;
+            for (const auto& c : n["components"]) {
+                const json& st = c["state"];
+                // Static objects (the palette hung under the camera) are not dragged about.
+                if (st.contains("held") && st.contains("iSystem") && st["iSystem"] == room &&
+                    !(st.contains("isStatic") && st["isStatic"] == true))
+                    object = true;
+                if (c["type"] == "BoxCollider2D" && box.is_null() && st.contains("bounds"))
+                    box = st["bounds"];
+            }
+            if (!object || box.is_null()) continue;
+            ++count;
+            double b[4] = {};
+            bool numbers = true;
+            for (int i = 0; i < 4; ++i) {
+                const json& v = box[i < 2 ? "min" : "max"][i % 2];
+                numbers = numbers && v.is_number() && std::isfinite(v.get<double>());
+                if (numbers) b[i] = v.get<double>();
+            }
+            const double bx0 = b[0], by0 = b[1], bx1 = b[2], by1 = b[3];
+            if (!numbers || bx0 < x0 - 1e-3 || by0 < y0 - 1e-3 || bx1 > x1 + 1e-3 ||
+                by1 > y1 + 1e-3) {
+                ok = false;
+                what += " (outside: " + n["path"].get<std::string>() + ")";
+            }
+        }
+        what += " [" + std::to_string(count) + " objects]";
+        if (count == 0) ok = false;
+    } else if (kind == "positions-finite") {
+        ok = true;
+        int count = 0;
+        what = "positions-finite";
+        for (const auto& n : dump["nodes"]) {
+            ++count;
+            for (const char* field : {"position", "localPosition"}) {
+                bool finite = n.contains(field) && n[field].is_array();
+                if (finite)
+                    for (const auto& v : n[field])
+                        finite = finite && v.is_number() && std::isfinite(v.get<double>());
+                if (!finite && ok) {
+                    ok = false;
+                    what += " (not finite: " + n["path"].get<std::string>() + " " + field + ")";
+                }
+            }
+        }
+        what += " [" + std::to_string(count) + " nodes]";
+        if (count == 0) ok = false;
+    } else if (kind == "no-errors") {
+        ok = true;
+        for (const auto& l : dump["logs"])
+            if (l["level"] == "error") {
+                ok = false;
+                what = "no-errors (found: " + l["text"].get<std::string>() + ")";
+                break;
+            }
+        if (ok) what = "no-errors";
+    } else {
+        known = false;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -84,6 +222,11 @@ int Run(int argc, char** argv) {
         std::cerr << "dump is not JSON\n";
         return 1;
     }
+    // Dumps written during the run lie next to the final one.
+    const std::string dumpPath = argv[1];
+    const auto slash = dumpPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : dumpPath.substr(0, slash + 1);
+    std::map<std::string, json> moments;
     std::ifstream sf(argv[2]);
     std::string line;
     int failures = 0, checks = 0, lineNo = 0;
@@ -94,132 +237,28 @@ int Run(int argc, char** argv) {
         std::istringstream in(line.substr(at + 9));
         std::string kind;
         in >> kind;
-        bool ok = false;
         std::string what;
-        if (kind == "node") {
-            std::string path, field, op, value;
-            in >> std::quoted(path) >> field >> op;
-            std::getline(in >> std::ws, value);
-            const json* n = FindNode(dump, path);
-            json actual = n ? NodeField(*n, field) : json();
-            ok = n && Compare(actual, op, value);
-            what = path + " " + field + " " + op + " " + value + " (actual " +
-                   (n ? actual.dump() : "no such node") + ")";
-        } else if (kind == "state") {
-            std::string path, type, key, op, value;
-            in >> std::quoted(path) >> type >> key >> op;
-            std::getline(in >> std::ws, value);
-            const json* n = FindNode(dump, path);
-            json actual;
-            if (n)
-                for (const auto& c : (*n)["components"])
-                    if (c["type"] == type && c["state"].contains(key)) actual = c["state"][key];
-            ok = !actual.is_null() && Compare(actual, op, value);
-            what = path + " " + type + "." + key + " " + op + " " + value + " (actual " +
-                   actual.dump() + ")";
-        } else if (kind == "sound" || kind == "no-sound") {
-            std::string clip;
-            std::getline(in >> std::ws, clip);
-            bool found = false;
-            for (const auto& s : dump["sounds"])
-                found = found || s["clip"] == clip;
-            ok = kind == "sound" ? found : !found;
-            what = kind + " " + clip;
-        } else if (kind == "event") {
-            std::string name;
-            std::getline(in >> std::ws, name);
-            for (const auto& e : dump["events"])
-                ok = ok || e["name"] == name;
-            what = "event " + name;
-        } else if (kind == "log") {
-            std::string text;
-            std::getline(in >> std::ws, text);
-            for (const auto& l : dump["logs"])
-                ok = ok || l["text"].get<std::string>().find(text) != std::string::npos;
-            what = "log " + text;
-        } else if (kind == "scene") {
-            std::string name;
-            std::getline(in >> std::ws, name);
-            ok = dump["scene"] == name;
-            what = "scene " + name + " (actual " + dump["scene"].dump() + ")";
-        } else if (kind == "sounds-exist") {
-            ok = true;
-            what = "sounds-exist";
-            for (const auto& snd : dump["sounds"]) {
-                const std::string clip = snd["clip"].get<std::string>();
-                const std::string base = dataDir + "/Resources/" + clip;
-                if (!std::ifstream(base + ".ogg") && !std::ifstream(base + ".wav")) {
-                    ok = false;
-                    what = "sounds-exist (missing: " + clip + ")";
-                    break;
-                }
+        bool known = true;
+        const json* against = &dump;
+        if (kind == "at") {
+            std::string file;
+            in >> std::quoted(file) >> kind;
+            auto& loaded = moments[file];
+            if (loaded.is_null()) {
+                std::ifstream mf(folder + file);
+                loaded = json::parse(mf, nullptr, false);
             }
-        } else if (kind == "objects-inside") {
-            std::string room;
-            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            in >> std::quoted(room) >> x0 >> y0 >> x1 >> y1;
-            ok = true;
-            int count = 0;
-            what = "objects-inside " + room;
-            for (const auto& n : dump["nodes"]) {
-                bool object = false;
-                json box;
-                for (const auto& c : n["components"]) {
-                    const json& st = c["state"];
-                    // Static objects (the palette hung under the camera) are not dragged about.
-                    if (st.contains("held") && st.contains("iSystem") && st["iSystem"] == room &&
-                        !(st.contains("isStatic") && st["isStatic"] == true))
-                        object = true;
-                    if (c["type"] == "BoxCollider2D" && box.is_null() && st.contains("bounds"))
-                        box = st["bounds"];
-                }
-                if (!object || box.is_null()) continue;
-                ++count;
-                double b[4] = {};
-                bool numbers = true;
-                for (int i = 0; i < 4; ++i) {
-                    const json& v = box[i < 2 ? "min" : "max"][i % 2];
-                    numbers = numbers && v.is_number() && std::isfinite(v.get<double>());
-                    if (numbers) b[i] = v.get<double>();
-                }
-                const double bx0 = b[0], by0 = b[1], bx1 = b[2], by1 = b[3];
-                if (!numbers || bx0 < x0 - 1e-3 || by0 < y0 - 1e-3 || bx1 > x1 + 1e-3 ||
-                    by1 > y1 + 1e-3) {
-                    ok = false;
-                    what += " (outside: " + n["path"].get<std::string>() + ")";
-                }
+            if (loaded.is_discarded()) {
+                std::cerr << "line " << lineNo << ": no dump " << file << " from this run\n";
+                return 1;
             }
-            what += " [" + std::to_string(count) + " objects]";
-            if (count == 0) ok = false;
-        } else if (kind == "positions-finite") {
-            ok = true;
-            int count = 0;
-            what = "positions-finite";
-            for (const auto& n : dump["nodes"]) {
-                ++count;
-                for (const char* field : {"position", "localPosition"}) {
-                    bool finite = n.contains(field) && n[field].is_array();
-                    if (finite)
-                        for (const auto& v : n[field])
-                            finite = finite && v.is_number() && std::isfinite(v.get<double>());
-                    if (!finite && ok) {
-                        ok = false;
-                        what += " (not finite: " + n["path"].get<std::string>() + " " + field + ")";
-                    }
-                }
-            }
-            what += " [" + std::to_string(count) + " nodes]";
-            if (count == 0) ok = false;
-        } else if (kind == "no-errors") {
-            ok = true;
-            for (const auto& l : dump["logs"])
-                if (l["level"] == "error") {
-                    ok = false;
-                    what = "no-errors (found: " + l["text"].get<std::string>() + ")";
-                    break;
-                }
-            if (ok) what = "no-errors";
-        } else {
+            against = &loaded;
+            what = "at " + file + ": ";
+        }
+        std::string detail;
+        const bool ok = Check(*against, kind, in, dataDir, detail, known);
+        what += detail;
+        if (!known) {
             std::cerr << "line " << lineNo << ": unknown expectation '" << kind << "'\n";
             return 2;
         }
