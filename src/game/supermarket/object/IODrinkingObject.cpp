@@ -3,12 +3,33 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Reflection.h"
+#include "engine/ui/UIActions.h"
 #include "game/core/ID.h"
 #include "game/supermarket/object/IOEatable.h"
 
 ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IODrinkingObject, "IODrinkingObject")
 ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IOCup, "IOCup")
 ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IOGlass, "IOGlass")
+
+namespace {
+// Filling and drinking bind from scene data too ("IOCup.PlayAnim0" on a button): a fill button
+// in a scene without the drinks machine.
+[[maybe_unused]] const bool vesselActionsBound = [] {
+    for (const char* type : {"IODrinkingObject", "IOCup", "IOGlass"}) {
+        engine::UIActions::Register(
+            type, "PlayAnim0", [](engine::Component* c, const std::string&) {
+                if (auto* v = dynamic_cast<SuperMarket::Object::IODrinkingObject*>(c))
+                    v->PlayAnim0();
+            });
+        engine::UIActions::Register(
+            type, "PlayAnim1", [](engine::Component* c, const std::string&) {
+                if (auto* v = dynamic_cast<SuperMarket::Object::IODrinkingObject*>(c))
+                    v->PlayAnim1();
+            });
+    }
+    return true;
+}();
+}  // namespace
 
 namespace SuperMarket::Object {
 
