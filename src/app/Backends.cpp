@@ -8,6 +8,7 @@
 #include "app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
 #include "engine/web/Reachability.h"
@@ -29,6 +30,8 @@ public:
               engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}) {
         engine::WebRequest::SetTransport(&transport_);
         engine::WebRequest::SetCacheFolder(engine::Application::persistentDataPath() + "/WebCache");
+        // Downloaded pictures are the only files outside the data that sprites may name.
+        engine::Resources::SetDownloadFolder(engine::WebRequest::cacheFolder());
         engine::Application::SetReachabilityProvider(
             [this] { return reachability_.internetReachability(); });
     }

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/DataRoot.h"
 #include "engine/scene/Resources.h"
 
 using namespace engine;
@@ -272,6 +273,35 @@ TEST_F(SpriteTest, SidecarWithBadRectValuesIsReportedAndIgnored) {
         EXPECT_TRUE(Log::ContainsError("bad \"rect\""));
         EXPECT_TRUE(Log::ContainsError("bad \"pivot\""));
     }
+}
+
+TEST_F(SpriteTest, NamesNeverLeadOutOfTheDataButDownloadsMayBeNamed) {
+    namespace fs = std::filesystem;
+    const fs::path outside = root_ / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.svg") << "<svg width=\"5\" height=\"5\"></svg>";
+    fs::create_symlink(outside / "secret.svg", root_ / "Resources/Art/leak.svg");
+    fs::create_directories(root_ / "Resources/Art/linked");
+    fs::create_symlink(outside, root_ / "Resources/Art/linked/dir");
+    const fs::path downloads = root_ / "cache";
+    fs::create_directories(downloads);
+    std::ofstream(downloads / "thumb.svg") << "<svg width=\"7\" height=\"3\"></svg>";
+    Resources::SetDownloadFolder(downloads.string());
+    Log::Reset();
+    Log::SetConsole(false);
+    EXPECT_EQ(ResolveImageFile("Art/leak"), "");
+    EXPECT_EQ(ResolveImageFile("Art/linked/dir/secret"), "");
+    EXPECT_EQ(ResolveImageFile("/etc/passwd"), "");
+    EXPECT_EQ(ResolveImageFile((outside / "secret.svg").string()), "");
+    EXPECT_EQ(ResolveImageFile((downloads / "../outside/secret.svg").string()), "");
+    EXPECT_TRUE(Sprite::Load("/etc/passwd")->placeholder);
+    EXPECT_TRUE(Log::ContainsError("outside the download folder"));
+    EXPECT_TRUE(Log::ContainsError("leads out of"));
+    const std::string thumb = (downloads / "thumb.svg").string();
+    EXPECT_EQ(ResolveImageFile(thumb), thumb);
+    EXPECT_EQ(Sprite::Load(thumb)->textureSize, Vector2(7, 3));
+    Resources::SetDownloadFolder("");
+    EXPECT_EQ(ResolveImageFile(thumb), "");
 }
 
 TEST_F(SpriteTest, NoSpriteDrawsNothing) {

@@ -3,10 +3,12 @@
 // hand-over with a scripted transport.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
+#include "engine/services/Application.h"
 #include "engine/web/Reachability.h"
 #include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
@@ -188,6 +191,8 @@ protected:
                ("wm-web-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
+        // Local reads are confined to the game's folders; the test's folder is the user's.
+        engine::Application::SetPersistentDataPath(dir_.string());
         WebRequest::SetCacheFolder((dir_ / "cache").string());
         transport_ = std::make_unique<platform::desktop::CurlTransport>();
         WebRequest::SetTransport(transport_.get());
@@ -196,6 +201,7 @@ protected:
     void TearDown() override {
         WebRequest::SetTransport(nullptr);
         WebRequest::SetCacheFolder("");
+        engine::Application::Reset();
         transport_.reset();
         {
             std::lock_guard lock(guardMutex_);
@@ -333,6 +339,9 @@ struct FileCase {
 TEST_F(WebRequestTest, FileReads) {
     WriteFile("note.txt", "cached note");
     WriteFile("with space.txt", "spaced");
+    fs::create_symlink("/etc/passwd", dir_ / "passwd-link");
+    fs::create_symlink("/dev/zero", dir_ / "zero");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
     const FileCase cases[] = {
         {"file", "file://{dir}/note.txt", WebResult::Success, "cached note", ""},
         {"extra slashes", "file:///{dir}/note.txt", WebResult::Success, "cached note", ""},
@@ -341,8 +350,22 @@ TEST_F(WebRequestTest, FileReads) {
         {"missing", "file://{dir}/absent.txt", WebResult::ConnectionError, nullptr,
          "file not found"},
         {"folder", "file://{dir}", WebResult::ConnectionError, nullptr, "not a regular file"},
-        {"size-less proc file", "file:///proc/self/status", WebResult::Success, nullptr, ""},
-        {"device", "file:///dev/zero", WebResult::ConnectionError, nullptr, "not a regular file"},
+        {"size-less proc file", "file:///proc/self/status", WebResult::ConnectionError, nullptr,
+         "outside the data and user folders"},
+        {"system file", "file:///etc/passwd", WebResult::ConnectionError, nullptr,
+         "outside the data and user folders"},
+        {"environment", "file:///proc/self/environ", WebResult::ConnectionError, nullptr,
+         "outside the data and user folders"},
+        {"dot-dot out", "file://{dir}/../../etc/passwd", WebResult::ConnectionError, nullptr,
+         "outside the data and user folders"},
+        {"symlink out", "file://{dir}/passwd-link", WebResult::ConnectionError, nullptr,
+         "outside the data and user folders"},
+        {"prefix is no folder", "file://{dir}-other/x", WebResult::ConnectionError, nullptr,
+         "outside the data and user folders"},
+        {"device link", "file://{dir}/zero", WebResult::ConnectionError, nullptr,
+         "outside the data and user folders"},
+        {"fifo inside", "file://{dir}/pipe", WebResult::ConnectionError, nullptr,
+         "not a regular file"},
         {"too large", "file://{dir}/note.txt", WebResult::DataProcessingError, nullptr,
          "response too large", 4},
         {"other host", "file://server/share/x", WebResult::ConnectionError, nullptr, "host"},

@@ -3,22 +3,20 @@
 // The data root itself is Resources::DataRoot().
 #pragma once
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "engine/scene/Resources.h"
 
 namespace engine {
 
-/// An existing absolute file is taken as is (downloaded pictures, test files); otherwise
-/// the resource is looked up with each extension. Empty when nothing exists.
+/// An absolute path is taken only for a file inside the download folder (pictures fetched at
+/// run time); otherwise the resource is looked up with each extension. Empty when nothing
+/// (allowed) exists.
 inline std::string ResolveMediaFile(const std::string& resourcePath,
                                     const std::vector<std::string>& extensions) {
-    std::error_code ec;
     if (resourcePath.empty()) return {};
     if (resourcePath.front() == '/')
-        return std::filesystem::is_regular_file(resourcePath, ec) ? resourcePath : std::string{};
+        return Resources::ResolveDownloadedFile(resourcePath).value_or(std::string{});
     return Resources::ResolveFile(resourcePath, extensions).value_or(std::string{});
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ struct ResourceState {
         "data";
 #endif
     std::unordered_map<std::string, std::unique_ptr<Asset>> cache;
+    std::string downloadFolder;
 };
 ResourceState& State() {
     static ResourceState s;
@@ -50,11 +52,35 @@ std::optional<std::string> Resources::ResolveFile(const std::string& resourcePat
         return std::nullopt;
     }
     std::error_code ec;
+    const std::string root = ResourcesRoot();
     for (const auto& ext : extensions) {
-        std::string candidate = ResourcesRoot() + "/" + resourcePath + ext;
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        std::string candidate = root + "/" + resourcePath + ext;
+        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+        // A symlink inside the resources may point anywhere; the name must not follow it out.
+        if (!IsInsideFolder(candidate, root)) {
+            Log::Error("Resources: '" + resourcePath + "' leads out of " + root + "; refused");
+            return std::nullopt;
+        }
+        return candidate;
     }
     return std::nullopt;
+}
+
+void Resources::SetDownloadFolder(const std::string& dir) {
+    State().downloadFolder = dir;
+}
+const std::string& Resources::DownloadFolder() {
+    return State().downloadFolder;
+}
+
+std::optional<std::string> Resources::ResolveDownloadedFile(const std::string& path) {
+    std::error_code ec;
+    if (!IsInsideFolder(path, State().downloadFolder)) {
+        Log::Error("Resources: refused file '" + path + "' outside the download folder");
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    return path;
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {

@@ -19,9 +19,17 @@ public:
     static std::string ResourcesRoot();
 
     /// The file for a resource path, trying each extension in turn ("Audio/drop" + ".ogg").
-    /// Rejects absolute paths and ".." so a name can never leave the resources folder.
+    /// Rejects absolute paths, ".." and files reached through a symlink out of the resources
+    /// folder, so a name can never leave it.
     static std::optional<std::string> ResolveFile(const std::string& resourcePath,
                                                   const std::vector<std::string>& extensions);
+    /// The one folder outside the data whose files may be named by absolute path: the web
+    /// download cache (pictures fetched at run time). Empty: none.
+    static void SetDownloadFolder(const std::string& dir);
+    static const std::string& DownloadFolder();
+    /// An absolute path of an existing file inside the download folder (symlinks resolved),
+    /// else nullopt (logged when it lies outside).
+    static std::optional<std::string> ResolveDownloadedFile(const std::string& path);
     /// A text resource ("localization" → localization.csv/.txt/.json); nullopt when missing.
     static std::optional<std::string> LoadText(const std::string& resourcePath);
     /// The last part of a resource path ("Audio/drop" → "drop"): an asset's name.

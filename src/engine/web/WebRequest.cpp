@@ -10,6 +10,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/services/Application.h"
 
 namespace engine {
 
@@ -159,6 +161,19 @@ bool FilePathFromUrl(const std::string& url, std::string& path, std::string& why
     size_t firstNonSlash = decoded.find_first_not_of('/');
     path = firstNonSlash == std::string::npos ? "/" : "/" + decoded.substr(firstNonSlash);
     return true;
+}
+
+/// Local reads serve the game's own files only: the shipped data, the user folder and the
+/// download cache. The path is resolved first, so neither ".." nor a symlink can leave them.
+bool AllowedLocalFile(const std::string& path, std::string& resolved) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::path(path), ec);
+    if (ec) return false;
+    resolved = real.string();
+    for (const std::string& folder :
+         {Application::dataPath(), Application::persistentDataPath(), WebRequest::cacheFolder()})
+        if (IsInsideFolder(resolved, folder)) return true;
+    return false;
 }
 
 std::string HashName(const std::string& s) {
@@ -350,6 +365,12 @@ void WebRequest::SendFile() {
         Fail(WebResult::ConnectionError, why);
         return;
     }
+    std::string resolved;
+    if (!AllowedLocalFile(path, resolved)) {
+        Log::Error("WebRequest: file URL outside the data and user folders refused: " + url_);
+        return Fail(WebResult::ConnectionError, "file outside the data and user folders: " + path);
+    }
+    path = resolved;
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
     if (ec || !fs::exists(st)) return Fail(WebResult::ConnectionError, "file not found: " + path);

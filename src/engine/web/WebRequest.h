@@ -1,5 +1,6 @@
-// Web requests: text, bytes and pictures over http(s), and local `file://` reads, with results
-// delivered on the main thread. The network itself is a backend behind `IWebTransport`.
+// Web requests: text, bytes and pictures over http(s), and local `file://` reads (confined to the
+// data folder, the user folder and the download cache), with results delivered on the main
+// thread. The network itself is a backend behind `IWebTransport`.
 #pragma once
 
 #include <atomic>
