@@ -11,9 +11,12 @@
 #include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "engine/services/NativePlugin.h"
 #include "engine/web/Reachability.h"
 #include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
+#include "platform/desktop/NativeDialogs.h"
+#include "platform/headless/RecordingPlugin.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -21,13 +24,19 @@ namespace app {
 
 namespace {
 
-/// Web requests through libcurl and a reachability probe from the settings.
+/// Web requests through libcurl, a reachability probe from the settings, and the native
+/// plug-in's class (its dialogs drawn by the engine; recorded for the dump when headless).
 class DesktopServices {
 public:
-    DesktopServices()
+    explicit DesktopServices(bool recordPlugin)
         : reachability_(engine::Reachability::Settings{
               engine::Config::GetString("network.reachabilityProbe"),
-              engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}) {
+              engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}),
+          recorder_(dialogs_),
+          pluginClass_(recordPlugin ? static_cast<engine::INativePlugin*>(&recorder_) : &dialogs_) {
+        engine::NativeBridge::SetClassFinder([this](const std::string& name) {
+            return name == "com.orv.marlo.OrvPlugin" ? &pluginClass_ : nullptr;
+        });
         engine::WebRequest::SetTransport(&transport_);
         engine::WebRequest::SetCacheFolder(engine::Application::persistentDataPath() + "/WebCache");
         // Downloaded pictures are the only files outside the data that sprites may name.
@@ -36,6 +45,7 @@ public:
             [this] { return reachability_.internetReachability(); });
     }
     ~DesktopServices() {
+        engine::NativeBridge::SetClassFinder(nullptr);
         engine::Application::SetReachabilityProvider(nullptr);
         engine::WebRequest::SetTransport(nullptr);
         transport_.Shutdown();
@@ -44,11 +54,14 @@ public:
 private:
     platform::desktop::CurlTransport transport_;
     engine::Reachability reachability_;
+    platform::desktop::DesktopPlugin dialogs_;
+    platform::headless::RecordingPlugin recorder_;
+    platform::desktop::PluginClass pluginClass_;
 };
 
 class HeadlessRun final : public Backend {
 public:
-    explicit HeadlessRun(const Options& o) : backend_(o.width, o.height) {
+    explicit HeadlessRun(const Options& o) : services_(true), backend_(o.width, o.height) {
         // A headless run never starts a browser: it records what would have opened.
         engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
     }
@@ -64,7 +77,7 @@ private:
 
 class WindowRun final : public Backend {
 public:
-    explicit WindowRun(const Options& o) : backend_(MakeOptions(o)) {
+    explicit WindowRun(const Options& o) : services_(false), backend_(MakeOptions(o)) {
         last_ = std::chrono::steady_clock::now();
     }
     bool ok() const { return backend_.ok(); }

@@ -11,6 +11,7 @@
 #include "engine/scene/Serialization.h"
 #include "engine/services/PlayerPrefs.h"
 #include "game/plugin/Stub.h"
+#include "platform/headless/RecordingPlugin.h"
 
 namespace app {
 
@@ -79,6 +80,10 @@ json BuildDump() {
     d["soundsDropped"] = engine::SoundLogDropped();
     d["events"] = AnalyticsEventsJson();
     d["eventsDropped"] = OrvPlugin::Stub::RecordedDropped();
+    json calls = json::array();
+    for (const auto& c : platform::headless::RecordingPlugin::Calls())
+        calls.push_back({{"frame", c.frame}, {"call", c.call}, {"arguments", c.arguments}});
+    d["nativePlugin"] = calls;
     json logs = json::array();
     for (const auto& l : engine::Log::Captured())
         logs.push_back({{"frame", l.frame},

@@ -162,6 +162,14 @@ std::string Runner::Execute(const ScriptCommand& c) {
             Queue(engine::InputEvent::Kind::BackKey);
             Frame();
             break;
+        case K::Key: {
+            engine::InputEvent e;
+            e.kind = engine::InputEvent::Kind::Key;
+            e.key = static_cast<int>(c.count);
+            engine::Engine::Instance().QueueInput(e);
+            Frame();
+            break;
+        }
         case K::Pause:
             Queue(engine::InputEvent::Kind::Pause);
             Frame();

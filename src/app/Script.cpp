@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/Numbers.h"
+#include "engine/input/Keyboard.h"
 
 namespace app {
 
@@ -99,7 +100,12 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             ok = !c.text.empty();
         } else if (cmd == "key") {
             c.kind = ScriptCommand::Kind::KeyBack;
-            ok = w.size() == 2 && w[1] == "back";
+            ok = w.size() == 2;
+            if (ok && w[1] != "back") {
+                c.kind = ScriptCommand::Kind::Key;
+                c.count = static_cast<long>(engine::Keyboard::FromName(w[1]));
+                ok = c.count != 0;
+            }
         } else if (cmd == "pause" || cmd == "resume") {
             c.kind = cmd == "pause" ? ScriptCommand::Kind::Pause : ScriptCommand::Kind::Resume;
             ok = w.size() == 1;

@@ -18,6 +18,7 @@ struct ScriptCommand {
         Tap,
         Click,
         KeyBack,
+        Key,
         Pause,
         Resume,
         Answer,

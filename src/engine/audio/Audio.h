@@ -72,6 +72,13 @@ const std::vector<SoundLogEntry>& SoundLog();
 long SoundLogDropped();
 void ClearSoundLog();
 
+/// The listener's master volume (0…1): multiplies every source's volume. The parents' sound
+/// switch sets it to 0 or 1; sounds still start and count as playing.
+class AudioListener {
+public:
+    static inline float volume = 1.0f;
+};
+
 class AudioSource : public Component {
 public:
     Ref<AudioClip> clip;
@@ -105,7 +112,7 @@ private:
         float scale = 1.0f;
     };
     void Record(const AudioClip& c);
-    float EffectiveVolume() const { return mute ? 0.0f : volume; }
+    float EffectiveVolume() const { return mute ? 0.0f : volume * AudioListener::volume; }
     void ApplySettings();
 
     int mainVoice_ = 0;

@@ -171,6 +171,10 @@ void Engine::SetPaused(bool paused) {
     }
 }
 
+bool Engine::keyDown(int key) const {
+    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
 void Engine::HandleInput(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
@@ -180,6 +184,9 @@ void Engine::HandleInput(const InputEvent& e) {
             break;
         case InputEvent::Kind::BackKey:
             backKeyDown_ = true;
+            break;
+        case InputEvent::Kind::Key:
+            keysDown_.push_back(e.key);
             break;
         case InputEvent::Kind::Pause:
             SetPaused(true);
@@ -202,6 +209,7 @@ void Engine::Step(float deltaTime) {
     Time::frameCount += 1;
     Time::time += dt;
     backKeyDown_ = false;
+    keysDown_.clear();
 
     RunStarts();
 

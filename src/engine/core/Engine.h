@@ -18,8 +18,9 @@ class RoutineScheduler;
 
 /// What a backend reports from the outside world each frame.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerDrag, PointerUp, BackKey, Pause, Resume, Quit, Resize };
+    enum class Kind { PointerDown, PointerDrag, PointerUp, BackKey, Key, Pause, Resume, Quit, Resize };
     Kind kind = Kind::PointerDown;
+    int key = 0;                // Key: an engine::KeyCode value
     int pointerId = 0;          // −1 mouse, 0…9 touches
     Vector2 screenPosition;     // pixels, origin bottom-left
     int width = 0, height = 0;  // Resize
@@ -85,6 +86,10 @@ public:
     bool paused() const { return paused_; }
     /// True during the frame in which the back key (Escape, Android back) went down.
     bool backKeyDown() const { return backKeyDown_; }
+    /// True during the frame in which the key (an engine::KeyCode value) went down.
+    bool keyDown(int key) const;
+    /// The keys that went down this frame, in the order they were pressed.
+    const std::vector<int>& keysDown() const { return keysDown_; }
 
     /// Runs the pending Starts, or frees what is pending destruction, now rather than at their
     /// place in the frame (benchmarks and teardown).
@@ -128,6 +133,7 @@ private:
     bool quitRequested_ = false;
     bool paused_ = false;
     bool backKeyDown_ = false;
+    std::vector<int> keysDown_;
     bool iterating_ = false;
 };
 

@@ -1,12 +1,15 @@
 #include "engine/services/Application.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/services/Config.h"
 #include "engine/services/SystemServices.h"
 
 namespace engine {
@@ -44,6 +47,8 @@ struct State {
     std::vector<std::string> opened;
     std::string version = "1.0.0";
     std::string platform = BuildPlatform();
+    std::vector<int> modals;
+    int nextModal = 1;
 };
 
 State& S() {
@@ -184,7 +189,31 @@ bool Application::isQuitting() {
 }
 
 bool Application::GetBackKeyDown() {
-    return Engine::Instance().backKeyDown();
+    return Engine::Instance().backKeyDown() && S().modals.empty();
+}
+
+int Application::OpenModal() {
+    State& s = S();
+    s.modals.push_back(s.nextModal);
+    return s.nextModal++;
+}
+
+void Application::CloseModal(int token) {
+    auto& m = S().modals;
+    m.erase(std::remove(m.begin(), m.end(), token), m.end());
+}
+
+bool Application::HasModal() {
+    return !S().modals.empty();
+}
+
+bool Application::IsTopModal(int token) {
+    const auto& m = S().modals;
+    return !m.empty() && m.back() == token;
+}
+
+bool Application::GetBackKeyDownFor(int token) {
+    return Engine::Instance().backKeyDown() && IsTopModal(token);
 }
 
 bool Application::isPaused() {
@@ -272,6 +301,43 @@ const std::string& Application::platform() {
 
 void Application::SetPlatform(const std::string& platform) {
     S().platform = platform;
+}
+
+std::string Application::LanguageName(const std::string& codeOrName) {
+    static const std::pair<const char*, const char*> kLanguages[] = {
+        {"af", "Afrikaans"},      {"ar", "Arabic"},     {"eu", "Basque"},    {"be", "Belarusian"},
+        {"bg", "Bulgarian"},      {"ca", "Catalan"},    {"zh", "Chinese"},   {"cs", "Czech"},
+        {"da", "Danish"},         {"nl", "Dutch"},      {"en", "English"},   {"et", "Estonian"},
+        {"fo", "Faroese"},        {"fi", "Finnish"},    {"fr", "French"},    {"de", "German"},
+        {"el", "Greek"},          {"he", "Hebrew"},     {"hu", "Hungarian"}, {"is", "Icelandic"},
+        {"id", "Indonesian"},     {"it", "Italian"},    {"ja", "Japanese"},  {"ko", "Korean"},
+        {"lv", "Latvian"},        {"lt", "Lithuanian"}, {"nb", "Norwegian"}, {"no", "Norwegian"},
+        {"pl", "Polish"},         {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},
+        {"sr", "Serbo-Croatian"}, {"sk", "Slovak"},     {"sl", "Slovenian"}, {"es", "Spanish"},
+        {"sv", "Swedish"},        {"th", "Thai"},       {"tr", "Turkish"},   {"uk", "Ukrainian"},
+        {"vi", "Vietnamese"},
+    };
+    std::string v = codeOrName;
+    if (v.empty() || v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0) return "English";
+    for (const auto& [code, name] : kLanguages)
+        if (Lower(v) == Lower(name)) return name;
+    std::string code = Lower(v.substr(0, v.find_first_of("_.@-")));
+    for (const auto& [c, name] : kLanguages)
+        if (code == c) return name;
+    return "Unknown";
+}
+
+std::string Application::systemLanguage() {
+    std::string configured = Config::GetString("language");
+    if (!configured.empty()) return LanguageName(configured);
+    for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (value == nullptr || *value == '\0') continue;
+        // LANGUAGE is a priority list ("de:en"); its first entry counts.
+        std::string v = value;
+        return LanguageName(v.substr(0, v.find(':')));
+    }
+    return "English";
 }
 
 void Application::Reset() {

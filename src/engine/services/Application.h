@@ -38,8 +38,19 @@ public:
     /// Asks the engine to stop after the current frame.
     static void Quit();
     static bool isQuitting();
-    /// True during the frame in which the back key (Escape, Android back) went down.
+    /// True during the frame in which the back key (Escape, Android back) went down, unless a
+    /// modal overlay is open: the overlay takes the key then.
     static bool GetBackKeyDown();
+
+    /// Modal overlays (dialogs, the parental gate) take the back key and the keyboard while
+    /// open, so the screen behind them does not also act on a press. `OpenModal` returns a token
+    /// for `CloseModal`; the last one opened is on top.
+    static int OpenModal();
+    static void CloseModal(int token);
+    static bool HasModal();
+    static bool IsTopModal(int token);
+    /// The back key as the modal `token` sees it: down only for the topmost one.
+    static bool GetBackKeyDownFor(int token);
     static bool isPaused();
 
     /// Opens an http(s) or store address (market://, itms-apps://) outside the game. Anything
@@ -58,6 +69,14 @@ public:
     static NetworkReachability internetReachability();
     /// An empty provider restores the default (ReachableViaLocalAreaNetwork).
     static void SetReachabilityProvider(ReachabilityProvider provider);
+
+    /// The device language by its English name ("English", "German", "French", …), from the
+    /// setting "language" (a name or a code such as "de") if given, else from the environment
+    /// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG). "C" and "POSIX" count as English; a code the
+    /// engine does not know gives "Unknown".
+    static std::string systemLanguage();
+    /// "de_DE.UTF-8", "fr", "German" → the English name as above.
+    static std::string LanguageName(const std::string& codeOrName);
 
     static const std::string& version();
     static void SetVersion(const std::string& version);

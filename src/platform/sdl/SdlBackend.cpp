@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/input/Keyboard.h"
 #include "platform/headless/RecordingMixer.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlMixer.h"
@@ -136,6 +137,26 @@ void Push(std::vector<engine::InputEvent>& out, engine::InputEvent::Kind kind, i
     out.push_back(ev);
 }
 
+// Escape and Android back are the back key; digits (top row and keypad), Backspace and Enter
+// are keys the dialogs answer; everything else is not the game's.
+void TranslateKey(SDL_Keycode sym, std::vector<engine::InputEvent>& out) {
+    if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+        Push(out, engine::InputEvent::Kind::BackKey);
+        return;
+    }
+    int key = 0;
+    if (sym >= SDLK_0 && sym <= SDLK_9) key = '0' + (sym - SDLK_0);
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) key = '1' + (sym - SDLK_KP_1);
+    if (sym == SDLK_KP_0) key = '0';
+    if (sym == SDLK_BACKSPACE) key = static_cast<int>(engine::KeyCode::Backspace);
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) key = static_cast<int>(engine::KeyCode::Return);
+    if (key == 0) return;
+    engine::InputEvent ev;
+    ev.kind = engine::InputEvent::Kind::Key;
+    ev.key = key;
+    out.push_back(ev);
+}
+
 }  // namespace
 
 void SdlBackend::SetPaused(bool paused, std::vector<engine::InputEvent>& out) {
@@ -226,9 +247,7 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<engine::InputEvent>& 
             TranslateFinger(e, out);
             break;
         case SDL_KEYDOWN:
-            if (e.key.repeat == 0 &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                Push(out, Kind::BackKey);
+            if (e.key.repeat == 0) TranslateKey(e.key.keysym.sym, out);
             break;
         case SDL_WINDOWEVENT:
             TranslateWindow(e.window, out);

@@ -1,0 +1,35 @@
+// The plug-in's static configuration. Hosts, the application id and the analytics keys are
+// settings (data/config.json, "plugin." and "moreApps."), so tests and builds can point them
+// elsewhere; the paths are fixed here.
+#pragma once
+
+#include <string>
+
+namespace OrvPlugin {
+
+class OrvPluginConfig {
+public:
+    /// Analytics keys (20 characters, upper-case letters and digits). Nothing reads them.
+    static std::string FLURRY_ANDROID();
+    static std::string FLURRY_IOS();
+    /// The maker's web server, scheme and host only. Nothing reads it.
+    static std::string SERVER_URL();
+    static std::string VIDEO_XML_URL();
+    static std::string XML_URL();
+    static std::string VERSION_URL();
+    /// This game's page in the app store.
+    static std::string APP_STORE_URL();
+    static std::string PRIVACY_POLICY_URL();
+    static std::string TERMS_OF_SERVICE_URL();
+    static constexpr const char* LOCALIZATION_FILE = "localization";
+    static constexpr const char* REFERRER_NAME = "Playvale_Supermarket";
+};
+
+/// Numbers the plug-in shares.
+class Constants {
+public:
+    /// Pixels per world unit of sprites made from the plug-in's textures.
+    static constexpr float PPU = 100.0f;
+};
+
+}  // namespace OrvPlugin

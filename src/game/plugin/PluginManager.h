@@ -1,0 +1,63 @@
+// The plug-in's front object: one for the whole run, surviving every scene load. It creates the
+// plug-in's services once, in a fixed order, and game code reaches them only through
+// `PluginManager::Instance()`. Its per-frame step turns what native callbacks left behind (on
+// any thread) into events and handler calls on the main thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "game/plugin/PluginEvent.h"
+
+namespace OrvPlugin {
+
+class PluginResources;
+namespace UI {
+class UIManager;
+}
+namespace Localization::CSV {
+class LocalizationManager;
+}
+
+using WebViewClosed = PluginEvent<bool>;
+
+class PluginManager : public engine::Component {
+public:
+    static constexpr float version = 1.1f;
+
+    /// The live instance; the first use makes an object "OrvPlugin" carrying one.
+    static PluginManager* Instance();
+    /// True when a live instance exists (without making one).
+    static bool HasInstance();
+
+    PluginResources* Resources() const { return _resources.get(); }
+    UI::UIManager* ui() const { return _ui.get(); }
+    Localization::CSV::LocalizationManager* localization() const { return _localization.get(); }
+
+    /// Raised on the main thread, with true, after the promotion web view has closed.
+    WebViewClosed webViewClosed;
+    /// Set by the web view's callbacks (any thread); read and cleared by the per-frame step.
+    std::atomic<bool> moreAppsClose{false};
+
+    /// Plug-in diagnostics; discarded.
+    static void Log(const std::string& logMessage);
+    /// The first UI canvas among the loaded scenes, or null.
+    static engine::Node* FetchCanvas();
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    ~PluginManager() override;
+
+private:
+    static inline engine::Ref<PluginManager> _instance;
+    engine::Ref<PluginResources> _resources;
+    std::unique_ptr<UI::UIManager> _ui;
+    std::unique_ptr<Localization::CSV::LocalizationManager> _localization;
+    bool duplicate_ = false;
+};
+
+}  // namespace OrvPlugin

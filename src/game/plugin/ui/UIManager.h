@@ -1,0 +1,51 @@
+// The plug-in's dialog service: native alerts and consent dialogs, the in-game rate-us dialog
+// and the parental check.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/MainThreadQueue.h"
+#include "game/plugin/ui/AndroidUI.h"
+
+namespace OrvPlugin::UI {
+
+class UIManager {
+public:
+    using StringHandler = std::function<void(const std::string&)>;
+    using BoolHandler = std::function<void(bool)>;
+
+    UIManager();
+
+    void showDialog(const std::string& title, const std::string& message,
+                    const std::vector<std::string>& buttons, StringHandler handler);
+    /// `requestNative` is ignored: the in-game dialog is always used.
+    void ShowRateUsDialog(BoolHandler handler, bool requestNative);
+    /// The parental gate asking for num1 + num2, the numbers written out in words. `handler`
+    /// gets true only after the right answer, false when the gate is closed.
+    void showParentalDialog(int num1, int num2, BoolHandler handler);
+    void showConsentDialog(const std::string& serviceUrl, const std::string& privacyUrl,
+                           StringHandler handler);
+    void showConsentUpdateDialog(const std::string& url, const std::string& status,
+                                 StringHandler handler);
+
+    /// Main thread, once per frame (the plug-in front's step): delivers the native answers
+    /// that arrived since the last call, in order.
+    size_t RunPendingCallbacks() { return mainThread_->RunPending(); }
+    const std::shared_ptr<engine::MainThreadQueue>& mainThread() const { return mainThread_; }
+
+    /// "What is twelve plus seven?" in the device language.
+    static std::string ParentalQuestion(int num1, int num2);
+    /// English words for 0…999 ("nineteen", "forty-two"); digits beyond.
+    static std::string NumberInWords(int n);
+
+private:
+    std::shared_ptr<engine::MainThreadQueue> mainThread_;
+
+public:
+    AndroidUI ui;
+};
+
+}  // namespace OrvPlugin::UI

@@ -1,0 +1,151 @@
+#include "platform/desktop/NativeDialogs.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/input/Keyboard.h"
+#include "engine/scene/Serialization.h"
+#include "engine/services/Application.h"
+#include "engine/services/DialogAnswers.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+namespace platform::desktop {
+
+void NativeDialogView::Awake() {
+    modal_ = engine::Application::OpenModal();
+}
+
+void NativeDialogView::OnDestroy() {
+    engine::Application::CloseModal(modal_);
+}
+
+void NativeDialogView::Answer(const std::string& label) {
+    if (answered_) return;
+    answered_ = true;
+    engine::Object::Destroy(node());
+    if (callback) callback->onButtonTapped(label);
+}
+
+void NativeDialogView::Update() {
+    if (answered_ || !engine::Application::IsTopModal(modal_)) return;
+    if (auto scripted = engine::DialogAnswers::Pop()) {
+        bool known = false;
+        for (const std::string& b : buttons)
+            known = known || b == *scripted;
+        if (known) {
+            Answer(*scripted);
+            return;
+        }
+        engine::Log::Error("Dialog: no button '" + *scripted + "' to answer with");
+    }
+    if (engine::Application::GetBackKeyDownFor(modal_)) {
+        // Escape puts the dialog away unanswered, as a phone's back key does.
+        answered_ = true;
+        engine::Object::Destroy(node());
+        return;
+    }
+    if (engine::Keyboard::GetKeyDown(engine::KeyCode::Return) && !buttons.empty()) {
+        Answer(buttons.front());
+        return;
+    }
+    for (char d : engine::Keyboard::DigitsDown()) {
+        size_t i = static_cast<size_t>(d - '1');
+        if (d >= '1' && i < buttons.size()) {
+            Answer(buttons[i]);
+            return;
+        }
+    }
+}
+
+void NativeDialogView::DumpState(nlohmann::json& out) const {
+    out["buttons"] = buttons;
+}
+
+NativeDialogView* DesktopPlugin::Open(const std::string& title, const std::string& message,
+                                      const std::vector<std::string>& buttons,
+                                      std::shared_ptr<engine::AlertViewCallback> callback) {
+    engine::Prefab* prefab = engine::Prefab::Load("NativeDialog");
+    engine::Node* root = prefab != nullptr ? engine::Instantiate(prefab) : nullptr;
+    engine::Node* row = root != nullptr ? root->Find("Panel/Buttons") : nullptr;
+    engine::Node* templ = row != nullptr ? row->Find("Button") : nullptr;
+    if (templ == nullptr || templ->GetComponent<engine::Button>() == nullptr) {
+        engine::Log::Error("Dialog: the prefab 'NativeDialog' lacks Panel/Buttons/Button; '" +
+                           title + "' is not shown");
+        if (root != nullptr) engine::Object::Destroy(root);
+        return nullptr;
+    }
+    auto setText = [&](const char* path, const std::string& text) {
+        engine::Node* n = root->Find(path);
+        auto* t = n != nullptr ? n->GetComponent<engine::Text>() : nullptr;
+        if (t != nullptr)
+            t->text = text;
+        else if (!text.empty())
+            engine::Log::Error(std::string("Dialog: the prefab 'NativeDialog' lacks ") + path);
+    };
+    setText("Panel/Title", title);
+    setText("Panel/Message", message);
+
+    auto* view = root->AddComponent<NativeDialogView>();
+    view->buttons = buttons;
+    view->callback = std::move(callback);
+    engine::Ref<NativeDialogView> ref = view;
+    for (const std::string& label : buttons) {
+        engine::Node* b = engine::Instantiate(templ, row);
+        b->name = label;
+        b->SetActive(true);
+        if (auto* t = b->GetComponentInChildren<engine::Text>(true)) t->text = label;
+        b->GetComponent<engine::Button>()->onClick.AddListener([ref, label] {
+            if (ref) ref->Answer(label);
+        });
+    }
+    templ->SetActive(false);
+    return view;
+}
+
+void DesktopPlugin::showDialog(const std::vector<std::string>& strings,
+                               std::shared_ptr<engine::AlertViewCallback> callback) {
+    if (strings.size() < 3) {
+        engine::Log::Error("Dialog: an alert needs a title, a message and a button");
+        return;
+    }
+    Open(strings[0], strings[1], {strings.begin() + 2, strings.end()}, std::move(callback));
+}
+
+void DesktopPlugin::showParentalDialog(const std::vector<std::string>& strings,
+                                       std::shared_ptr<engine::AlertViewCallback> callback) {
+    showDialog(strings, std::move(callback));
+}
+
+void DesktopPlugin::showConsentDialog(const std::string& serviceUrl, const std::string& privacyUrl,
+                                      std::shared_ptr<engine::AlertViewCallback> callback) {
+    Open("Terms and privacy",
+         "Please read the terms of service (" + serviceUrl + ") and the privacy policy (" +
+             privacyUrl + ").",
+         {"Agree", "Not now"}, std::move(callback));
+}
+
+void DesktopPlugin::showConsentUpdateDialog(const std::string& url, const std::string& status,
+                                            std::shared_ptr<engine::AlertViewCallback> callback) {
+    Open("Privacy update", status + "\n" + url, {"Agree", "Not now"}, std::move(callback));
+}
+
+// The web view is its own service; without it these calls do nothing but say so.
+void DesktopPlugin::showBrowserView(const std::string& url, float,
+                                    std::shared_ptr<engine::WebViewCallback>) {
+    engine::Log::Info("Native plug-in: no browser view on this platform for " + url);
+}
+void DesktopPlugin::loadWebView(const std::string& url, float,
+                                std::shared_ptr<engine::WebViewCallback>) {
+    engine::Log::Info("Native plug-in: no web view on this platform for " + url);
+}
+void DesktopPlugin::displayWebView() {}
+void DesktopPlugin::closeWebView() {}
+void DesktopPlugin::closeBrowserView(std::shared_ptr<engine::WebViewCallback>) {}
+
+void PluginClass::SetStatic(const std::string& field, const std::string& value) {
+    if (field == "mainActivity") mainActivity_ = value;
+}
+
+}  // namespace platform::desktop
