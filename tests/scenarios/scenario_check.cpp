@@ -6,6 +6,9 @@
 //   # expect no-sound CLIP
 //   # expect event NAME                 an analytics event with this name was reported
 //   # expect log TEXT                   some log line contains TEXT
+//   # expect no-log TEXT                no log line contains TEXT
+//   # expect no-node PATH               no node has this path
+//   # expect native CALL [ARG]          the native plug-in got CALL (with ARG among its arguments)
 //   # expect no-errors                  no error log lines
 //   # expect scene NAME                 the active scene at the end
 //   # expect sounds-exist               every clip started is a file under the data folder
@@ -114,12 +117,31 @@ bool Check(const json& dump, const std::string& kind, std::istringstream& in,
         for (const auto& e : dump["events"])
             ok = ok || e["name"] == name;
         what = "event " + name;
-    } else if (kind == "log") {
+    } else if (kind == "log" || kind == "no-log") {
         std::string text;
         std::getline(in >> std::ws, text);
+        bool found = false;
         for (const auto& l : dump["logs"])
-            ok = ok || l["text"].get<std::string>().find(text) != std::string::npos;
-        what = "log " + text;
+            found = found || l["text"].get<std::string>().find(text) != std::string::npos;
+        ok = kind == "log" ? found : !found;
+        what = kind + " " + text;
+    } else if (kind == "no-node") {
+        std::string path;
+        in >> std::quoted(path);
+        ok = FindNode(dump, path) == nullptr;
+        what = "no-node " + path;
+    } else if (kind == "native") {
+        std::string call, arg;
+        in >> call;
+        std::getline(in >> std::ws, arg);
+        for (const auto& c : dump["nativePlugin"]) {
+            if (c["call"] != call) continue;
+            bool has = arg.empty();
+            for (const auto& a : c["arguments"])
+                has = has || a == arg;
+            ok = ok || has;
+        }
+        what = "native " + call + (arg.empty() ? "" : " " + arg);
     } else if (kind == "scene") {
         std::string name;
         std::getline(in >> std::ws, name);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Component.h"
+
 namespace engine {
 
 class Component;
@@ -19,6 +21,13 @@ public:
     /// `typeName` is the component's registered name.
     static void Register(const std::string& typeName, const std::string& method, Action action);
     static bool Has(const std::string& typeName, const std::string& method);
+    /// Registers a member operation without arguments: "Type.Method" calls (t->*op)() on a T.
+    template <class T>
+    static void Bind(const std::string& typeName, const std::string& method, void (T::*op)()) {
+        Register(typeName, method, [op](Component* c, const std::string&) {
+            if (auto* t = dynamic_cast<T*>(c)) (t->*op)();
+        });
+    }
     /// Runs "Type.Method" or "Type.Method(arg)" on the first component of that type on `target`.
     /// A malformed binding, unknown action or missing component logs one error and does nothing.
     static bool Invoke(Node* target, const std::string& binding,

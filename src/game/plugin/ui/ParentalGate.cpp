@@ -37,8 +37,10 @@ void ParentalGate::Start() {
 void ParentalGate::ReportMissingParts() const {
     std::string missing;
     auto add = [&](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
-    if (!answerText) add("the answer label");
-    if (!questionText) add("the question label");
+    // The labels register themselves when they start, which may be after the gate does.
+    if (!answerText && GetComponentInChildren<AnswerText>(true) == nullptr) add("the answer label");
+    if (!questionText && GetComponentInChildren<QuestionText>(true) == nullptr)
+        add("the question label");
     std::string keys;
     for (PGButton* b : GetComponentsInChildren<PGButton>(true))
         keys += b->node()->name;
@@ -196,17 +198,11 @@ ENGINE_REGISTER_COMPONENT(PG::QuestionText, "QuestionText")
 ENGINE_REGISTER_COMPONENT(PG::AnswerText, "AnswerText")
 
 namespace {
-template <class T>
-void Bind(const char* type, const char* method, void (T::*op)()) {
-    engine::UIActions::Register(type, method, [op](engine::Component* c, const std::string&) {
-        if (auto* t = dynamic_cast<T*>(c)) (t->*op)();
-    });
-}
 [[maybe_unused]] const bool gateBound = [] {
-    Bind<PG::PGButton>("PGButton", "Pressed", &PG::PGButton::Pressed);
-    Bind<PG::ParentalGate>("ParentalGate", "Exit", &PG::ParentalGate::Exit);
-    Bind<PG::ParentalGate>("ParentalGate", "Backspace", &PG::ParentalGate::Backspace);
-    Bind<PG::ParentalGate>("ParentalGate", "CheckNow", &PG::ParentalGate::CheckNow);
+    engine::UIActions::Bind<PG::PGButton>("PGButton", "Pressed", &PG::PGButton::Pressed);
+    engine::UIActions::Bind<PG::ParentalGate>("ParentalGate", "Exit", &PG::ParentalGate::Exit);
+    engine::UIActions::Bind<PG::ParentalGate>("ParentalGate", "Backspace", &PG::ParentalGate::Backspace);
+    engine::UIActions::Bind<PG::ParentalGate>("ParentalGate", "CheckNow", &PG::ParentalGate::CheckNow);
     return true;
 }();
 }  // namespace

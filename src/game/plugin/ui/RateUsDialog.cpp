@@ -137,14 +137,8 @@ ENGINE_REGISTER_COMPONENT(OrvPlugin::UI::RateUs::RateUsDialog, "RateUsDialog")
 namespace {
 [[maybe_unused]] const bool rateUsBound = [] {
     using OrvPlugin::UI::RateUs::RateUsDialog;
-    engine::UIActions::Register("RateUsDialog", "RateNow",
-                                [](engine::Component* c, const std::string&) {
-                                    if (auto* d = dynamic_cast<RateUsDialog*>(c)) d->RateNow();
-                                });
-    engine::UIActions::Register("RateUsDialog", "Later",
-                                [](engine::Component* c, const std::string&) {
-                                    if (auto* d = dynamic_cast<RateUsDialog*>(c)) d->Later();
-                                });
+    engine::UIActions::Bind<RateUsDialog>("RateUsDialog", "RateNow", &RateUsDialog::RateNow);
+    engine::UIActions::Bind<RateUsDialog>("RateUsDialog", "Later", &RateUsDialog::Later);
     return true;
 }();
 }  // namespace

@@ -1,0 +1,120 @@
+#include "game/flow/ParentsCorner.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/scene/Serialization.h"
+#include "engine/services/Application.h"
+#include "engine/services/PlayerPrefs.h"
+#include "engine/services/Random.h"
+#include "engine/ui/UIActions.h"
+#include "game/plugin/OrvPluginConfig.h"
+#include "game/plugin/PluginManager.h"
+#include "game/plugin/ui/UIManager.h"
+
+namespace Core {
+
+namespace {
+// The gate's operands, drawn like the game's other checks: never 0 or 1.
+int Operand() {
+    return engine::Random::Range(2, 20);
+}
+}  // namespace
+
+void ParentsCorner::Awake() {
+    ParentsPage::ApplyStoredSound();
+}
+
+void ParentsCorner::Open() {
+    if (engine::Application::HasModal()) return;  // a gate or page is already up
+    OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
+        Operand(), Operand(), [](bool passed) {
+            if (!passed) return;
+            if (engine::Prefab* p = engine::Prefab::Load("ParentsPage"))
+                engine::Instantiate(p);
+            else
+                engine::Log::Error("ParentsCorner: the resource 'ParentsPage' is missing");
+        });
+}
+
+void ParentsPage::ApplyStoredSound() {
+    engine::AudioListener::volume = engine::PlayerPrefs::GetInt(KEY_SOUND_ON, 1) != 0 ? 1.0f : 0.0f;
+}
+
+void ParentsPage::Awake() {
+    modal_ = engine::Application::OpenModal();
+}
+
+void ParentsPage::OnDestroy() {
+    engine::Application::CloseModal(modal_);
+}
+
+void ParentsPage::Start() {
+    if (soundToggle)
+        soundToggle->SetIsOnWithoutNotify(engine::PlayerPrefs::GetInt(KEY_SOUND_ON, 1) != 0);
+}
+
+void ParentsPage::Update() {
+    if (engine::Application::GetBackKeyDownFor(modal_)) Close();
+}
+
+void ParentsPage::SetSound(bool on) {
+    engine::PlayerPrefs::SetInt(KEY_SOUND_ON, on ? 1 : 0);
+    engine::PlayerPrefs::Save();
+    ApplyStoredSound();
+    engine::Log::Info(std::string("Sound switched ") + (on ? "on" : "off"));
+}
+
+void ParentsPage::RateGame() {
+    auto* ui = OrvPlugin::PluginManager::Instance()->ui();
+    ui->ShowRateUsDialog(
+        [](bool rate) {
+            if (!rate) return;
+            engine::PlayerPrefs::SetFloat(RATEUS_COUNT,
+                                          engine::PlayerPrefs::GetFloat(RATEUS_COUNT, 0.0f) + 1.0f);
+            engine::PlayerPrefs::Save();
+            OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
+                Operand(), Operand(), [](bool passed) {
+                    if (passed) engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::APP_STORE_URL());
+                });
+        },
+        true);
+}
+
+void ParentsPage::OpenPrivacyPolicy() {
+    OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
+        Operand(), Operand(), [](bool passed) {
+            if (passed) engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::PRIVACY_POLICY_URL());
+        });
+}
+
+void ParentsPage::Close() {
+    engine::Object::Destroy(node());
+}
+
+void ParentsPage::VisitFields(engine::FieldVisitor& v) {
+    Component::VisitFields(v);
+    engine::Visit(v, "soundToggle", soundToggle);
+}
+
+}  // namespace Core
+
+ENGINE_REGISTER_COMPONENT(Core::ParentsCorner, "ParentsCorner")
+ENGINE_REGISTER_COMPONENT(Core::ParentsPage, "ParentsPage")
+
+namespace {
+[[maybe_unused]] const bool parentsBound = [] {
+    engine::UIActions::Bind<Core::ParentsCorner>("ParentsCorner", "Open", &Core::ParentsCorner::Open);
+    engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "RateGame", &Core::ParentsPage::RateGame);
+    engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "OpenPrivacyPolicy",
+                            &Core::ParentsPage::OpenPrivacyPolicy);
+    engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "Close", &Core::ParentsPage::Close);
+    engine::UIActions::Register("ParentsPage", "SetSound",
+                                [](engine::Component* c, const std::string& arg) {
+                                    if (auto* p = dynamic_cast<Core::ParentsPage*>(c))
+                                        p->SetSound(arg == "true");
+                                });
+    return true;
+}();
+}  // namespace

@@ -1,0 +1,45 @@
+// The grown-ups' corner of the start screen: its small control opens the parental gate, and
+// behind it the parents' page (what the game stores, that nothing personal leaves the device,
+// the sound switch, and the store and web links, each behind the gate again).
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/ui/Toggle.h"
+
+namespace Core {
+
+class ParentsCorner : public engine::Component {
+public:
+    /// The control: the gate, then the page.
+    void Open();
+    void Awake() override;
+};
+
+class ParentsPage : public engine::Component {
+public:
+    static constexpr const char* KEY_SOUND_ON = "SOUND_ON";
+    static constexpr const char* RATEUS_COUNT = "RATEUS_COUNT";
+
+    engine::Ref<engine::Toggle> soundToggle;
+
+    void SetSound(bool on);
+    /// The rate-us dialog; choosing to rate counts it, then the store page opens after the gate.
+    void RateGame();
+    /// The privacy policy in the browser, after the gate.
+    void OpenPrivacyPolicy();
+    void Close();
+
+    /// The stored sound switch (on unless a grown-up switched it off), applied to the listener.
+    static void ApplyStoredSound();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    int modal_ = 0;
+};
+
+}  // namespace Core
