@@ -16,8 +16,8 @@
 #include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/desktop/NativeDialogs.h"
-#include "platform/headless/RecordingPlugin.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/RecordingPlugin.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace app {

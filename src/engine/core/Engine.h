@@ -18,7 +18,17 @@ class RoutineScheduler;
 
 /// What a backend reports from the outside world each frame.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerDrag, PointerUp, BackKey, Key, Pause, Resume, Quit, Resize };
+    enum class Kind {
+        PointerDown,
+        PointerDrag,
+        PointerUp,
+        BackKey,
+        Key,
+        Pause,
+        Resume,
+        Quit,
+        Resize
+    };
     Kind kind = Kind::PointerDown;
     int key = 0;                // Key: an engine::KeyCode value
     int pointerId = 0;          // −1 mouse, 0…9 touches

@@ -76,7 +76,8 @@ void ParentsPage::RateGame() {
             engine::PlayerPrefs::Save();
             OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
                 Operand(), Operand(), [](bool passed) {
-                    if (passed) engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::APP_STORE_URL());
+                    if (passed)
+                        engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::APP_STORE_URL());
                 });
         },
         true);
@@ -85,7 +86,8 @@ void ParentsPage::RateGame() {
 void ParentsPage::OpenPrivacyPolicy() {
     OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
         Operand(), Operand(), [](bool passed) {
-            if (passed) engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::PRIVACY_POLICY_URL());
+            if (passed)
+                engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::PRIVACY_POLICY_URL());
         });
 }
 
@@ -105,10 +107,12 @@ ENGINE_REGISTER_COMPONENT(Core::ParentsPage, "ParentsPage")
 
 namespace {
 [[maybe_unused]] const bool parentsBound = [] {
-    engine::UIActions::Bind<Core::ParentsCorner>("ParentsCorner", "Open", &Core::ParentsCorner::Open);
-    engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "RateGame", &Core::ParentsPage::RateGame);
+    engine::UIActions::Bind<Core::ParentsCorner>("ParentsCorner", "Open",
+                                                 &Core::ParentsCorner::Open);
+    engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "RateGame",
+                                               &Core::ParentsPage::RateGame);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "OpenPrivacyPolicy",
-                            &Core::ParentsPage::OpenPrivacyPolicy);
+                                               &Core::ParentsPage::OpenPrivacyPolicy);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "Close", &Core::ParentsPage::Close);
     engine::UIActions::Register("ParentsPage", "SetSound",
                                 [](engine::Component* c, const std::string& arg) {

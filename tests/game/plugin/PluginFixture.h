@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         engine::Resources::SetDataRoot(WOBBLEMART_SOURCE_DIR "/data");
         engine::Config::Reset();
-        engine::Config::Set("language", "English");
+        engine::Config::Override("language=English");
         engine::Screen::Reset();
         engine::Screen::width = 1280;
         engine::Screen::height = 720;

@@ -7,12 +7,12 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scenes.h"
 #include "game/plugin/NativePluginManager.h"
+#include "game/plugin/PluginFixture.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/PluginResources.h"
 #include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/ui/DialogCallback.h"
 #include "game/plugin/ui/UIManager.h"
-#include "game/plugin/PluginFixture.h"
 
 using OrvPlugin::PluginManager;
 

@@ -25,9 +25,10 @@ void LocalizationManager::Read(const std::string& text) {
     CsvTable table = CsvReader::Read(text);
     try {
         if (!table.problems.empty())
-            throw std::runtime_error("line " + std::to_string(table.problems.front().line) +
-                                     ": " + table.problems.front().what);
-        auto device = std::make_shared<LocalizationData>(LocalizationData::Build(table.rows, language));
+            throw std::runtime_error("line " + std::to_string(table.problems.front().line) + ": " +
+                                     table.problems.front().what);
+        auto device =
+            std::make_shared<LocalizationData>(LocalizationData::Build(table.rows, language));
         localizationData_2 = device;
         if (language == "English") {
             defLocalizationData = device;

@@ -15,7 +15,8 @@ void LocalizedText::Start() {
         engine::Log::Error("LocalizedText '" + node()->name + "' has no label to fill");
         return;
     }
-    if (auto* l = PluginManager::Instance()->localization()) label->text = l->GetText(id, label->text);
+    if (auto* l = PluginManager::Instance()->localization())
+        label->text = l->GetText(id, label->text);
 }
 
 void LocalizedText::VisitFields(engine::FieldVisitor& v) {

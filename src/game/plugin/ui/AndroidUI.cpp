@@ -22,8 +22,7 @@ void AndroidUI::showDialog(const std::vector<std::string>& strings, StringHandle
         p->showDialog(strings, std::make_shared<DialogCallback>(std::move(handler), mainThread_));
 }
 
-void AndroidUI::showParentalDialog(const std::vector<std::string>& strings,
-                                   StringHandler handler) {
+void AndroidUI::showParentalDialog(const std::vector<std::string>& strings, StringHandler handler) {
     if (auto* p = Plugin("showParentalDialog"))
         p->showParentalDialog(strings,
                               std::make_shared<DialogCallback>(std::move(handler), mainThread_));

@@ -201,8 +201,10 @@ namespace {
 [[maybe_unused]] const bool gateBound = [] {
     engine::UIActions::Bind<PG::PGButton>("PGButton", "Pressed", &PG::PGButton::Pressed);
     engine::UIActions::Bind<PG::ParentalGate>("ParentalGate", "Exit", &PG::ParentalGate::Exit);
-    engine::UIActions::Bind<PG::ParentalGate>("ParentalGate", "Backspace", &PG::ParentalGate::Backspace);
-    engine::UIActions::Bind<PG::ParentalGate>("ParentalGate", "CheckNow", &PG::ParentalGate::CheckNow);
+    engine::UIActions::Bind<PG::ParentalGate>("ParentalGate", "Backspace",
+                                              &PG::ParentalGate::Backspace);
+    engine::UIActions::Bind<PG::ParentalGate>("ParentalGate", "CheckNow",
+                                              &PG::ParentalGate::CheckNow);
     return true;
 }();
 }  // namespace

@@ -91,8 +91,8 @@ float RateUsDialog::EaseOutElastic(float start, float end, float value) {
     if (value == 1.0f) return start + d;
     const float period = 0.3f;
     const float twoPi = 6.2831855f;
-    return start + d + d * std::pow(2.0f, -10.0f * value) *
-                           std::sin((value - period / 4.0f) * twoPi / period);
+    return start + d +
+           d * std::pow(2.0f, -10.0f * value) * std::sin((value - period / 4.0f) * twoPi / period);
 }
 
 void RateUsDialog::SetButtonText(const std::string& ok, const std::string& later) {

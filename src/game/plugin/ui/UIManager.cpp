@@ -103,9 +103,7 @@ void UIManager::showConsentUpdateDialog(const std::string& url, const std::strin
 }
 
 std::string UIManager::ParentalQuestion(int num1, int num2) {
-    auto word = [](int n) {
-        return Localized("number_" + std::to_string(n), NumberInWords(n));
-    };
+    auto word = [](int n) { return Localized("number_" + std::to_string(n), NumberInWords(n)); };
     std::string q = Localized("gate_question", "What is {0} plus {1}?");
     if (q.find("{0}") == std::string::npos || q.find("{1}") == std::string::npos) {
         engine::Log::Error("UIManager: the text 'gate_question' lacks {0} or {1}; English is used");
@@ -123,7 +121,8 @@ std::string UIManager::NumberInWords(int n) {
                                   "fifty", "sixty", "seventy", "eighty", "ninety"};
     if (n < 0 || n > 999) return std::to_string(n);
     if (n < 20) return kSmall[n];
-    if (n < 100) return std::string(kTens[n / 10]) + (n % 10 ? std::string("-") + kSmall[n % 10] : "");
+    if (n < 100)
+        return std::string(kTens[n / 10]) + (n % 10 ? std::string("-") + kSmall[n % 10] : "");
     return std::string(kSmall[n / 100]) + " hundred" +
            (n % 100 ? " and " + NumberInWords(n % 100) : "");
 }

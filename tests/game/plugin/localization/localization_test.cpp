@@ -162,7 +162,7 @@ TEST_F(Localization, TheSettingOrTheEnvironmentChoosesTheLanguage) {
     EXPECT_EQ(engine::Application::LanguageName("SPANISH"), "Spanish");
     EXPECT_EQ(engine::Application::LanguageName("C.UTF-8"), "English");
     EXPECT_EQ(engine::Application::LanguageName("xx_YY"), "Unknown");
-    engine::Config::Set("language", "es");
+    engine::Config::Override("language=es");
     EXPECT_EQ(engine::Application::systemLanguage(), "Spanish");
     EXPECT_EQ(LocalizationManager().GetText("parents_close", ""), "Cerrar");
 }

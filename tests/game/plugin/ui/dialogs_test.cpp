@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -10,10 +10,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/plugin/OrvPluginConfig.h"
+#include "game/plugin/PluginFixture.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ui/RateUsDialog.h"
 #include "game/plugin/ui/UIManager.h"
-#include "game/plugin/PluginFixture.h"
 
 using OrvPlugin::PluginManager;
 using OrvPlugin::UI::RateUs::RateUsDialog;
@@ -42,8 +42,9 @@ TEST_F(DialogTest, AnAlertPassesTitleMessageAndButtonsAndAnswersOnce) {
     ui()->showDialog("Wobblemart", "Do you want to exit?", {"Yes", "No", "Maybe"}, Recorder());
     ASSERT_EQ(RecordingPlugin::Calls().size(), 1u);
     EXPECT_EQ(RecordingPlugin::Calls()[0].call, "showDialog");
-    EXPECT_EQ(RecordingPlugin::Calls()[0].arguments,
-              (std::vector<std::string>{"Wobblemart", "Do you want to exit?", "Yes", "No", "Maybe"}));
+    EXPECT_EQ(
+        RecordingPlugin::Calls()[0].arguments,
+        (std::vector<std::string>{"Wobblemart", "Do you want to exit?", "Yes", "No", "Maybe"}));
     Frames(1);
     engine::Node* d = engine::Node::FindByName("NativeDialog");
     ASSERT_NE(d, nullptr);
@@ -61,7 +62,9 @@ TEST_F(DialogTest, AnAlertPassesTitleMessageAndButtonsAndAnswersOnce) {
 TEST_F(DialogTest, TouchAndKeyboardAnswerAlerts) {
     ui()->showDialog("T", "M", {"Yes", "No"}, Recorder());
     Frames(1);
-    engine::Node::FindByName("NativeDialog/Panel/Buttons/Yes")->GetComponent<engine::Button>()->Press();
+    engine::Node::FindByName("NativeDialog/Panel/Buttons/Yes")
+        ->GetComponent<engine::Button>()
+        ->Press();
     Frames(2);
     ui()->showDialog("T", "M", {"Yes", "No"}, Recorder());
     Frames(1);

@@ -4,15 +4,17 @@
 #include <cmath>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Serialization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/plugin/PluginFixture.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ui/ParentalGate.h"
 #include "game/plugin/ui/UIManager.h"
-#include "game/plugin/PluginFixture.h"
 
 using OrvPlugin::PluginManager;
 using OrvPlugin::UI::Parentalgate::ParentalGate;
@@ -23,9 +25,8 @@ class GateTest : public plugintest::PluginTest {
 protected:
     /// Opens the gate for num1 + num2 and lets its parts start.
     ParentalGate* Open(int num1, int num2) {
-        PluginManager::Instance()->ui()->showParentalDialog(num1, num2, [this](bool passed) {
-            outcomes.push_back(passed);
-        });
+        PluginManager::Instance()->ui()->showParentalDialog(
+            num1, num2, [this](bool passed) { outcomes.push_back(passed); });
         Frames(1);
         return Gate();
     }
@@ -204,7 +205,7 @@ TEST_F(GateTest, TheKeyboardTypesErasesChecksAndCloses) {
 }
 
 TEST_F(GateTest, APrefabMissingPartsSaysSoAndStillWorks) {
-    nlohmann::json gate = engine::Prefab::Load("ParentalGate")->data;
+    nlohmann::json gate = *engine::Prefab::Load("ParentalGate")->data;
     auto& panel = gate["children"][1];
     auto& kids = panel["children"];
     for (auto& c : kids) {
@@ -237,7 +238,7 @@ TEST_F(GateTest, APrefabMissingPartsSaysSoAndStillWorks) {
 }
 
 TEST_F(GateTest, TheQuestionSpeaksTheDeviceLanguage) {
-    engine::Config::Set("language", "German");
+    engine::Config::Override("language=German");
     ParentalGate* gate = Open(12, 7);
     EXPECT_EQ(gate->question, "Wie viel ist zwölf plus sieben?");
     EXPECT_EQ(OrvPlugin::UI::UIManager::NumberInWords(42), "forty-two");
