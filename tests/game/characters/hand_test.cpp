@@ -1,7 +1,6 @@
 // Hands: reaching for a hovering object, taking one object into the slot, the empty and
 // holding arms, and a hand whose rig lacks its parts.
-#include "game/characters/CharacterFixture.h"
-#include "game/support/RoomFixture.h"
+#include "game/characters/CharacterRoomFixture.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -9,40 +8,26 @@
 #include "game/characters/IEEyes.h"
 #include "game/world/IOSimple.h"
 
-using namespace testing_room;
 using namespace testing_characters;
 using Core::Enitites::Character::IEEyes;
 using Core::Enitites::Character::IEHand;
 
 namespace {
 
-class HandTest : public RoomTest {
+class HandTest : public CharacterRoomTest {
 protected:
-    IOCharacter* character = nullptr;
     IEHand* left = nullptr;
     IEHand* right = nullptr;
     Puppet* puppet = nullptr;
 
     void SetUp() override {
-        RoomTest::SetUp();
-        Step();  // the room's first frame is done: what is made from here on stays put
-        character = AddCharacter(roomNode, "Blue", {0, -3, 10});
-        left = character->node()->Find("Body/Hands/Left")->GetComponent<IEHand>();
-        right = character->node()->Find("Body/Hands/Right")->GetComponent<IEHand>();
+        CharacterRoomTest::SetUp();
+        left = Part<IEHand>("Body/Hands/Left");
+        right = Part<IEHand>("Body/Hands/Right");
         puppet = character->GetComponent<Puppet>();
-        engine::ClearSoundLog();
     }
-    IOSimple* Good(const std::string& name, Vector3 pos) {
-        auto* g = MakeObject<IOSimple>(name, pos, {0.5f, 0.5f});
-        g->node()->AddComponent<engine::SpriteRenderer>();
-        return g;
-    }
-    /// Picks the object up where it is and drags it until it rests at `to`.
-    void DragTo(IObject* o, Vector2 to, int frames = 90) {
-        const Vector3 p = o->node()->position();
-        Down(0, {p.x, p.y});
-        Drag(0, to);
-        Step(frames);
+    IOSimple* Plain(const std::string& name, Vector3 pos) {
+        return Good<IOSimple>(name, pos, {0.5f, 0.5f});
     }
     Vector2 Over(IEHand* h) const {
         const engine::Bounds b = h->MainCollider()->bounds();
@@ -53,16 +38,10 @@ protected:
         return !hand->Find("Empty State")->activeSelf() &&
                hand->Find("Holding State")->activeSelf();
     }
-    static int Sounds(const std::string& node, const std::string& clip) {
-        int n = 0;
-        for (const auto& s : engine::SoundLog())
-            if (s.node.find(node) != std::string::npos && s.clip == clip) ++n;
-        return n;
-    }
 };
 
 TEST_F(HandTest, AHoveringObjectIsReachedForAndTakenIntoTheSlotOnRelease) {
-    IOSimple* apple = Good("Apple", {4, 0, 5});
+    IOSimple* apple = Plain("Apple", {4, 0, 5});
     DragTo(apple, Over(left));
     EXPECT_EQ(apple->hoverInteractor.get(), left);
     EXPECT_EQ(puppet->leftHandOffset, IOSimple::LEFT_HAND_OFFSET);
@@ -77,7 +56,7 @@ TEST_F(HandTest, AHoveringObjectIsReachedForAndTakenIntoTheSlotOnRelease) {
     EXPECT_FALSE(Holding("Right"));
     EXPECT_EQ(apple->GetComponent<engine::SpriteRenderer>()->sortingOrder,
               IEHand::HELD_SORTING_ORDER);
-    EXPECT_EQ(Sounds("Hands/Left", "Audio/drop"), 1);
+    EXPECT_EQ(Sounds("Audio/drop", "Hands/Left"), 1);
     Step(15);  // the 0.2 s glide into the slot
     EXPECT_NEAR(apple->node()->localPosition().x, 0.0f, 1e-4f);
     EXPECT_NEAR(apple->node()->localPosition().y, 0.0f, 1e-4f);
@@ -87,11 +66,11 @@ TEST_F(HandTest, AHoveringObjectIsReachedForAndTakenIntoTheSlotOnRelease) {
 }
 
 TEST_F(HandTest, AFullHandRefusesAndTheSecondObjectFallsToTheFloor) {
-    IOSimple* apple = Good("Apple", {4, 0, 5});
+    IOSimple* apple = Plain("Apple", {4, 0, 5});
     DragTo(apple, Over(left));
     Up(0, Over(left));
     Step(20);
-    IOSimple* pear = Good("Pear", {4, 0, 5});
+    IOSimple* pear = Plain("Pear", {4, 0, 5});
     DragTo(pear, Over(left));
     Up(0, Over(left));
     EXPECT_EQ(left->holdingObject.get(), apple);
@@ -100,7 +79,7 @@ TEST_F(HandTest, AFullHandRefusesAndTheSecondObjectFallsToTheFloor) {
 }
 
 TEST_F(HandTest, PickingTheHeldObjectUpRestoresTheEmptyArmAtOnce) {
-    IOSimple* apple = Good("Apple", {4, 0, 5});
+    IOSimple* apple = Plain("Apple", {4, 0, 5});
     DragTo(apple, Over(right));
     Up(0, Over(right));
     Step(20);
@@ -130,7 +109,7 @@ TEST_F(HandTest, PickingTheHeldObjectUpRestoresTheEmptyArmAtOnce) {
 }
 
 TEST_F(HandTest, TheReachEndsInTheFirstFrameTheObjectNoLongerOverlapsTheHand) {
-    IOSimple* apple = Good("Apple", {4, 0, 5});
+    IOSimple* apple = Plain("Apple", {4, 0, 5});
     DragTo(apple, Over(right));
     ASSERT_EQ(puppet->rightHandOffset, IOSimple::RIGHT_HAND_OFFSET);
     Drag(0, {4, 0});
@@ -179,7 +158,7 @@ TEST_F(HandTest, AHandWithoutArmStatesOrPuppetSaysSoAndStillHolds) {
     ASSERT_TRUE(hand->holdingSlot);
     EXPECT_EQ(hand->holdingSlot->parent(), n);
 
-    IOSimple* apple = Good("Apple", {-3, 0, 5});
+    IOSimple* apple = Plain("Apple", {-3, 0, 5});
     DragTo(apple, {-6, -2});
     Up(0, {-6, -2});
     Step(20);

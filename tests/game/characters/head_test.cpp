@@ -1,7 +1,6 @@
 // Head and eyes: one hat on the head near where it was dropped, one pair of glasses centred on
 // the eyes, both drawn above the face, wherever over the part they were released.
-#include "game/characters/CharacterFixture.h"
-#include "game/support/RoomFixture.h"
+#include "game/characters/CharacterRoomFixture.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/render/Sprite.h"
@@ -10,7 +9,6 @@
 #include "game/supermarket/object/IOHats.h"
 #include "game/supermarket/object/IOPlainGoods.h"
 
-using namespace testing_room;
 using namespace testing_characters;
 using Core::Enitites::Character::IECharacterEyes;
 using Core::Enitites::Character::IEHead;
@@ -19,29 +17,22 @@ using SuperMarket::Object::IOHats;
 
 namespace {
 
-class HeadTest : public RoomTest {
+class HeadTest : public CharacterRoomTest {
 protected:
-    IOCharacter* character = nullptr;
     IEHead* head = nullptr;
     IECharacterEyes* eyes = nullptr;
 
     void SetUp() override {
-        RoomTest::SetUp();
-        Step();  // the room's first frame is done: what is made from here on stays put
-        character = AddCharacter(roomNode, "Blue", {0, -3, 10});
-        head = character->node()->Find("Body/Head/Top")->GetComponent<IEHead>();
-        eyes = character->node()->Find("Body/Head/Face/Glasses")->GetComponent<IECharacterEyes>();
-        engine::ClearSoundLog();
+        CharacterRoomTest::SetUp();
+        head = Part<IEHead>("Body/Head/Top");
+        eyes = Part<IECharacterEyes>("Body/Head/Face/Glasses");
     }
-    template <class T>
-    T* Good(const std::string& name, Vector3 pos, bool canGoOnHead = true) {
-        Node* n = Node::Create(name, roomNode);
-        n->SetPosition(pos);
-        n->AddComponent<engine::BoxCollider2D>()->SetSize({0.6f, 0.4f});
-        n->AddComponent<engine::SpriteRenderer>();
-        auto good = std::make_unique<T>();
-        if constexpr (std::is_same_v<T, IOHats>) good->canGoOnHead = canGoOnHead;
-        return static_cast<T*>(n->AddComponent(std::move(good)));
+    IOHats* Hat(const std::string& name, Vector3 pos, bool canGoOnHead = true) {
+        return Good<IOHats>(
+            name, pos, {0.9f, 0.6f}, [](Node*) {}, [&](IOHats& h) { h.canGoOnHead = canGoOnHead; });
+    }
+    IOEyeGlass* Glasses(const std::string& name, Vector3 pos) {
+        return Good<IOEyeGlass>(name, pos, {0.9f, 0.35f});
     }
     /// Drags the good from far away to `at` and lets go there.
     void Release(IObject* o, Vector2 at) {
@@ -58,7 +49,7 @@ protected:
 };
 
 TEST_F(HeadTest, AHatIsWornNearItsDropPointAndDrawnAboveTheFace) {
-    auto* hat = Good<IOHats>("Hat", {5, 2, 5});
+    auto* hat = Hat("Hat", {5, 2, 5});
     Release(hat, {0.5f, 0.2f});
     ASSERT_EQ(hat->Parent(), head);
     // Within ±5 % of the head's width from its centre, on the head's line.
@@ -66,11 +57,7 @@ TEST_F(HeadTest, AHatIsWornNearItsDropPointAndDrawnAboveTheFace) {
     EXPECT_NEAR(hat->node()->localPosition().y, head->localY, 1e-4f);
     EXPECT_NEAR(hat->node()->localPosition().z, head->localZ - head->dz, 1e-4f);
     EXPECT_EQ(SortingOrder(hat), IEHead::WORN_SORTING_ORDER);
-    bool dropSound = false;
-    for (const auto& s : engine::SoundLog())
-        dropSound =
-            dropSound || (s.node.find("Head/Top") != std::string::npos && s.clip == "Audio/drop");
-    EXPECT_TRUE(dropSound);
+    EXPECT_EQ(Sounds("Audio/drop", "Head/Top"), 1);
 
     // Picked up again it is an ordinary good: drawing order 0, and the head is free.
     const Vector3 p = hat->node()->position();
@@ -81,10 +68,10 @@ TEST_F(HeadTest, AHatIsWornNearItsDropPointAndDrawnAboveTheFace) {
 }
 
 TEST_F(HeadTest, OneHatAtATimeAndOnlyHatsThatMayGoOnAHead) {
-    auto* worn = Good<IOHats>("Worn", {20, 20, 5});
-    auto* second = Good<IOHats>("Second", {20, 20, 5});
-    auto* standOnly = Good<IOHats>("Stand Only", {20, 20, 5}, false);
-    auto* glasses = Good<IOEyeGlass>("Glasses", {20, 20, 5});
+    auto* worn = Hat("Worn", {20, 20, 5});
+    auto* second = Hat("Second", {20, 20, 5});
+    auto* standOnly = Hat("Stand Only", {20, 20, 5}, false);
+    auto* glasses = Glasses("Glasses", {20, 20, 5});
     EXPECT_FALSE(head->OnHandleInteractee(standOnly));
     EXPECT_FALSE(head->OnHandleInteractee(glasses));
     EXPECT_TRUE(head->OnHandleInteractee(worn));  // far below the head: no height test
@@ -93,15 +80,15 @@ TEST_F(HeadTest, OneHatAtATimeAndOnlyHatsThatMayGoOnAHead) {
 }
 
 TEST_F(HeadTest, GlassesEndCentredOnTheEyesWhereverTheyWereReleased) {
-    auto* glasses = Good<IOEyeGlass>("Glasses", {5, 2, 5});
+    auto* glasses = Glasses("Glasses", {5, 2, 5});
     Release(glasses, {0.45f, -0.4f});
     ASSERT_EQ(glasses->Parent(), eyes);
     EXPECT_NEAR(glasses->node()->localPosition().x, 0.0f, 1e-4f);
     EXPECT_NEAR(glasses->node()->localPosition().y, eyes->localY, 1e-4f);
     EXPECT_EQ(SortingOrder(glasses), IECharacterEyes::WORN_SORTING_ORDER);
 
-    auto* more = Good<IOEyeGlass>("More Glasses", {20, 20, 5});
-    auto* hat = Good<IOHats>("Hat", {20, 20, 5});
+    auto* more = Glasses("More Glasses", {20, 20, 5});
+    auto* hat = Hat("Hat", {20, 20, 5});
     EXPECT_FALSE(eyes->OnHandleInteractee(more));
     EXPECT_FALSE(eyes->OnHandleInteractee(hat));
 }

@@ -1,7 +1,6 @@
 // Mouths: opening for food and drink dragged over them, eating and chewing, drinking a full
 // vessel during the drag, and a mouth whose rig lacks its parts.
-#include "game/characters/CharacterFixture.h"
-#include "game/support/RoomFixture.h"
+#include "game/characters/CharacterRoomFixture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +11,6 @@
 #include "game/supermarket/object/IODrinkingObject.h"
 #include "game/supermarket/object/IOFood.h"
 
-using namespace testing_room;
 using namespace testing_characters;
 using Core::Enitites::Character::IECharacterMouth;
 using Core::Enitites::Character::IEMouth;
@@ -23,49 +21,30 @@ using SuperMarket::Object::IOSuperMarketFruit;
 
 namespace {
 
-class MouthTest : public RoomTest {
+class MouthTest : public CharacterRoomTest {
 protected:
-    IOCharacter* character = nullptr;
     IECharacterMouth* mouth = nullptr;
 
     void SetUp() override {
-        RoomTest::SetUp();
-        Step();  // the room's first frame is done: what is made from here on stays put
-        character = AddCharacter(roomNode, "Blue", {0, -3, 10});
-        mouth = character->node()->Find("Body/Head/Face/Mouth")->GetComponent<IECharacterMouth>();
-        engine::ClearSoundLog();
+        CharacterRoomTest::SetUp();
+        mouth = Part<IECharacterMouth>("Body/Head/Face/Mouth");
     }
+    /// Food or a vessel (vessels fill and empty through an animator of their own).
     template <class T>
-    T* Good(const std::string& name, Vector3 pos) {
-        Node* n = Node::Create(name, roomNode);
-        n->SetPosition(pos);
-        n->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 0.5f});
-        n->AddComponent<engine::SpriteRenderer>();
-        // Vessels fill and empty through their animator.
-        n->AddComponent<engine::Animator>()->states =
-            nlohmann::json{{"anim0", {{"length", 0.5}}}, {"anim1", {{"length", 0.5}}}};
-        return n->AddComponent<T>();
-    }
-    /// Picks the object up where it is and drags it until it rests at `to`.
-    void DragTo(IObject* o, Vector2 to, int frames = 90) {
-        const Vector3 p = o->node()->position();
-        Down(0, {p.x, p.y});
-        Drag(0, to);
-        Step(frames);
+    T* Edible(const std::string& name, Vector3 pos) {
+        auto animator = [](Node* n) {
+            n->AddComponent<engine::Animator>()->states =
+                nlohmann::json{{"anim0", {{"length", 0.5}}}, {"anim1", {{"length", 0.5}}}};
+        };
+        return Good<T>(name, pos, {0.5f, 0.5f}, animator, [](T&) {});
     }
     Vector2 OverMouth() const { return {0.0f, -0.9f}; }
     bool Open() const { return Shown(character->node(), "Body/Head/Face/Mouth/Open State"); }
     bool Closed() const { return Shown(character->node(), "Body/Head/Face/Mouth/Closed State"); }
-    static int Sounds(const std::string& clip) {
-        int n = 0;
-        for (const auto& s : engine::SoundLog())
-            if (s.clip == clip) ++n;
-        return n;
-    }
 };
 
 TEST_F(MouthTest, OpensWhileFoodHoversAndClosesInTheFrameAfterItLeaves) {
-    auto* banana = Good<IOSuperMarketFruit>("Banana", {4, 0, 5});
+    auto* banana = Edible<IOSuperMarketFruit>("Banana", {4, 0, 5});
     ASSERT_TRUE(Closed());
     DragTo(banana, OverMouth());
     EXPECT_TRUE(Open());
@@ -85,7 +64,7 @@ TEST_F(MouthTest, OpensWhileFoodHoversAndClosesInTheFrameAfterItLeaves) {
 }
 
 TEST_F(MouthTest, ReleasedFoodIsEatenChewedForOnePointFourSecondsAndComesBack) {
-    auto* banana = Good<IOSuperMarketFruit>("Banana", {4, 0, 5});
+    auto* banana = Edible<IOSuperMarketFruit>("Banana", {4, 0, 5});
     const Vector3 start = banana->node()->position();
     DragTo(banana, OverMouth());
     Up(0, OverMouth());
@@ -125,10 +104,10 @@ TEST_F(MouthTest, OnlyFoodIsEatenAndTheBaseMouthRefusesCandy) {
         bool eaten;
     };
     const Case cases[] = {
-        {Good<IOCandy>("Candy", {20, 20, 5}), true},
-        {Good<IOFood>("Cake", {20, 20, 5}), true},
-        {Good<IOSuperMarketFruit>("Pear", {20, 20, 5}), true},
-        {Good<IOCup>("Cup", {20, 20, 5}), false},
+        {Edible<IOCandy>("Candy", {20, 20, 5}), true},
+        {Edible<IOFood>("Cake", {20, 20, 5}), true},
+        {Edible<IOSuperMarketFruit>("Pear", {20, 20, 5}), true},
+        {Edible<IOCup>("Cup", {20, 20, 5}), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mouth->OnHandleInteractee(c.good), c.eaten) << c.good->node()->name;
@@ -136,9 +115,9 @@ TEST_F(MouthTest, OnlyFoodIsEatenAndTheBaseMouthRefusesCandy) {
     Node* n = Node::Create("Plain Mouth", roomNode);
     n->AddComponent<engine::BoxCollider2D>();
     auto* plain = n->AddComponent<IEMouth>();
-    auto* candy = Good<IOCandy>("Candy 2", {20, 20, 5});
-    auto* fruit = Good<IOSuperMarketFruit>("Fruit 2", {20, 20, 5});
-    auto* cake = Good<IOFood>("Cake 2", {20, 20, 5});
+    auto* candy = Edible<IOCandy>("Candy 2", {20, 20, 5});
+    auto* fruit = Edible<IOSuperMarketFruit>("Fruit 2", {20, 20, 5});
+    auto* cake = Edible<IOFood>("Cake 2", {20, 20, 5});
     EXPECT_FALSE(plain->OnHandleInteractee(candy));
     EXPECT_TRUE(plain->OnHandleInteractee(fruit));
     EXPECT_TRUE(plain->OnHandleInteractee(cake));
@@ -147,7 +126,7 @@ TEST_F(MouthTest, OnlyFoodIsEatenAndTheBaseMouthRefusesCandy) {
 }
 
 TEST_F(MouthTest, AnEmptyCupOnlyOpensTheMouthAFullOneIsDrunkDuringTheDrag) {
-    auto* cup = Good<IOCup>("Cup", {4, 0, 5});
+    auto* cup = Edible<IOCup>("Cup", {4, 0, 5});
     DragTo(cup, OverMouth());
     EXPECT_TRUE(Open());
     EXPECT_TRUE(cup->drank);
@@ -205,7 +184,7 @@ TEST_F(MouthTest, AMouthWithoutEatingAnimationOrPuppetSaysSoAndStillEats) {
         engine::Log::ContainsError("Room/Lonely Mouth (IECharacterMouth): no \"Eating "
                                    "Animation\" child"));
     EXPECT_TRUE(engine::Log::ContainsError("Room/Lonely Mouth (IECharacterMouth): no Puppet"));
-    auto* candy = Good<IOCandy>("Candy", {-3, 0, 5});
+    auto* candy = Edible<IOCandy>("Candy", {-3, 0, 5});
     DragTo(candy, {-6, -2});
     Up(0, {-6, -2});
     EXPECT_EQ(candy->Parent(), lonely);
