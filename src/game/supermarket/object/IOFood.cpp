@@ -4,7 +4,6 @@
 
 #include "engine/core/Reflection.h"
 #include "game/core/ID.h"
-#include "game/core/InteractiveSystem.h"
 
 ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IOFood, "IOFood")
 ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IOCandy, "IOCandy")
@@ -33,10 +32,7 @@ void IOFood::OnConsume() {
 
 bool IOFood::OnTrashed() {
     OnConsume();
-    if (iSystem && iSystem->isActiveAndEnabled())
-        iSystem->StartRoutine(ResetPosition());
-    else
-        LogSceneProblem("eaten outside an active room; it cannot come back");
+    StartReturn();
     return true;
 }
 

@@ -80,7 +80,10 @@ void IOMusicalInstrument::Init() {
     IOSObject::Init();
     id = ID_Supermarket::MUSICAL_iNSTRUMENT;
     animator = GetComponent<engine::Animator>();
-    if (!animator) LogSceneProblem("no Animator; a tap does nothing");
+    if (!animator)
+        LogSceneProblem("no Animator; a tap does nothing");
+    else if (!tapClip)
+        LogSceneProblem("no tapClip; a tap only plays the animation");
 }
 
 bool IOMusicalInstrument::OnTap(engine::Vector2, int) {

@@ -77,13 +77,15 @@ void IOSObject::OnReturning() {
 
 bool IOSObject::OnTrashed() {
     OnConsume();
-    if (!cannotGoInDustBin) {
-        if (iSystem && iSystem->isActiveAndEnabled())
-            iSystem->StartRoutine(ResetPosition());
-        else
-            LogSceneProblem("trashed outside an active room; it cannot come back");
-    }
+    if (!cannotGoInDustBin) StartReturn();
     return true;
+}
+
+void IOSObject::StartReturn() {
+    if (iSystem && iSystem->isActiveAndEnabled())
+        iSystem->StartRoutine(ResetPosition());
+    else
+        LogSceneProblem("consumed outside an active room; it cannot come back");
 }
 
 engine::Routine IOSObject::ResetPosition() {

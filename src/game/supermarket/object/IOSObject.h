@@ -96,6 +96,9 @@ protected:
                                       const char* picture2Field, const char* holder2);
     /// The touch area that follows the poses' shapes (set by SetUpPoses), or none.
     engine::Ref<engine::BoxCollider2D> poseTouchArea;
+    /// Starts the return to the start (`ResetPosition`) on the room; without an active room
+    /// the good cannot come back, which is reported.
+    void StartReturn();
     /// Makes the good visible again when it comes back. Base: shows its node.
     virtual void OnReturning();
 };

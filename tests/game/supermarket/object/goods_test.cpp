@@ -374,6 +374,7 @@ TEST_F(GoodsTestCase, InstrumentsSwallowTapsToysWithoutAnimatorPassThem) {
         "Drum", {0, 0, 10}, {1, 1}, animated,
         [](IOMusicalInstrument& d) { d.tapClip = engine::AudioClip::Load("Audio/drum"); });
     auto* clock = Good<IOClock>("Clock", {2, 0, 10}, {1, 1}, animated, [](IOClock&) {});
+    EXPECT_TRUE(Logged("Clock (IOClock): no tapClip"));
     auto* mute = Good<IOMusicalInstrument>("Mute", {4, 0, 10});
     auto* toy = Good<IOToys>("Toy", {6, 0, 10}, {1, 1}, animated, [](IOToys&) {});
     auto* bare = Good<IOToys>("Bare Toy", {8, 0, 10});
