@@ -220,6 +220,14 @@ TEST_F(ShelfTest, ReleasedGoodsFindTheirShelfThroughTheirFilter) {
     auto* apple = Good<IOSuperMarketFruit>("Apple", {0.5f, 2.5f, -45});
     apple->OnReleased();
     EXPECT_EQ(apple->Parent(), inside);
+    // A trolley's inside takes goods the same way, bags included.
+    auto* trolley = Shelf<IETrollyContainer>("Trolley Inside", {8, 2, 10});
+    auto* pear = Good<IOSuperMarketFruit>("Pear", {8, 2.5f, -45});
+    pear->OnReleased();
+    EXPECT_EQ(pear->Parent(), trolley);
+    auto* bag2 = Good<IOBag>("Bag 2", {8.5f, 2.5f, -45});
+    bag2->OnReleased();
+    EXPECT_EQ(bag2->Parent(), trolley);
 }
 
 }  // namespace
