@@ -7,6 +7,7 @@
 #include "engine/input/PointerDispatcher.h"
 #include "engine/scene/Scenes.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -18,12 +19,20 @@ void LoadRoom() {
     engine::Scenes::LoadSceneNow("GameScene");
 }
 
+// Steady frames, with the heap allocations they make (all of the process's) as a counter.
+void RunFrames(benchmark::State& state) {
+    const bench::AllocationScope allocations;
+    for (auto _ : state)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations.count()) / static_cast<double>(state.iterations());
+}
+
 void BM_SupermarketFrame(benchmark::State& state) {
     LoadRoom();
     for (int i = 0; i < 60; ++i)
         engine::Engine::Instance().Step(1.0f / 60.0f);  // settled
-    for (auto _ : state)
-        engine::Engine::Instance().Step(1.0f / 60.0f);
+    RunFrames(state);
     engine::Engine::Reset();
 }
 BENCHMARK(BM_SupermarketFrame)->Unit(benchmark::kMicrosecond);
@@ -35,8 +44,7 @@ void BM_SupermarketFrameDrawn(benchmark::State& state) {
     engine::Engine::Instance().SetBackend(&backend);
     for (int i = 0; i < 60; ++i)
         engine::Engine::Instance().Step(1.0f / 60.0f);
-    for (auto _ : state)
-        engine::Engine::Instance().Step(1.0f / 60.0f);
+    RunFrames(state);
     engine::Engine::Instance().SetBackend(nullptr);
     engine::Engine::Reset();
 }

@@ -126,9 +126,10 @@ TEST_F(DrawListTest, MeshRendererEmitsItsTrianglesWithUVs) {
     EXPECT_EQ(c.image, "Art/belt");
     EXPECT_EQ(c.sortingOrder, 4);
     EXPECT_FLOAT_EQ(c.z, 2.0f);
-    ASSERT_EQ(c.vertices.size(), 4u);
-    EXPECT_EQ(c.vertices[0].position, Vector2(0, -0.5f));
-    EXPECT_EQ(c.vertices[2].uv, Vector2(1.25f, 0));
+    const auto vertices = list.Vertices(c);
+    ASSERT_EQ(vertices.size(), 4u);
+    EXPECT_EQ(vertices[0].position, Vector2(0, -0.5f));
+    EXPECT_EQ(vertices[2].uv, Vector2(1.25f, 0));
     EXPECT_EQ(c.rasterWidth, 200);
     EXPECT_EQ(c.rasterHeight, 100);
     // Indices that do not match the vertices are refused, not drawn out of bounds.

@@ -118,15 +118,18 @@ TEST_F(SpriteTest, QuadCornersFollowPivotRotationScaleAndFlip) {
         r->CollectDraw(*camera_, 7, list);
         ASSERT_EQ(list.commands.size(), 1u);
         const DrawCommand& cmd = list.commands[0];
-        ASSERT_EQ(cmd.vertices.size(), 4u);
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(cmd.vertices[i].position.x, c.expected[i].x, 1e-4f) << "corner " << i;
-            EXPECT_NEAR(cmd.vertices[i].position.y, c.expected[i].y, 1e-4f) << "corner " << i;
+        const auto vertices = list.Vertices(cmd);
+        ASSERT_EQ(vertices.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(vertices[i].position.x, c.expected[i].x, 1e-4f) << "corner " << i;
+            EXPECT_NEAR(vertices[i].position.y, c.expected[i].y, 1e-4f) << "corner " << i;
         }
         // uvs: bottom-left corner shows the picture's bottom-left (v grows downwards).
-        EXPECT_EQ(cmd.vertices[0].uv, Vector2(0, 1));
-        EXPECT_EQ(cmd.vertices[2].uv, Vector2(1, 0));
-        EXPECT_EQ(cmd.indices, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+        EXPECT_EQ(vertices[0].uv, Vector2(0, 1));
+        EXPECT_EQ(vertices[2].uv, Vector2(1, 0));
+        const auto indices = list.Indices(cmd);
+        EXPECT_EQ(std::vector<int>(indices.begin(), indices.end()),
+                  (std::vector<int>{0, 1, 2, 0, 2, 3}));
         EXPECT_EQ(cmd.hierarchyOrder, 7);
         // The bounds enclose the corners.
         Bounds b = r->bounds();

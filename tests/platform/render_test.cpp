@@ -34,9 +34,10 @@ public:
         DrawCommand& c = out.Add();
         c.kind = DrawCommand::Kind::Text;
         c.screenSpace = true;
-        c.SetQuad({box.x, box.y}, {box.xMax(), box.y}, {box.xMax(), box.yMax()},
-                  {box.x, box.yMax()});
-        c.runs = runs;
+        out.SetQuad(c, {box.x, box.y}, {box.xMax(), box.y}, {box.xMax(), box.yMax()},
+                    {box.x, box.yMax()});
+        for (const TextRun& r : runs)
+            out.AddRun(c) = r;
         c.fontSize = 20;
         c.hierarchyOrder = order;
     }
@@ -168,32 +169,27 @@ TEST_F(RenderTest, HeadlessScreenshotShowsSpritesMeshTextInDrawOrder) {
     EXPECT_TRUE(Log::ContainsError("Art/missing"));
 }
 
-TEST_F(RenderTest, SvgRasterisesAtTheWantedSizeInSteps) {
-    struct Row {
-        float wanted, step;
-    };
-    const Row rows[] = {
-        {0.01f, 0.125f}, {0.5f, 0.5f}, {0.51f, 0.625f}, {1.0f, 1.0f}, {2.1f, 2.25f}};
-    for (const Row& r : rows)
-        EXPECT_FLOAT_EQ(platform::sdl::ImageCache::ScaleStep(r.wanted), r.step) << r.wanted;
-
+TEST_F(RenderTest, SvgRasterisesAtTheSizeItIsDrawn) {
+    using Request = platform::sdl::ImageCache::Request;
     HeadlessBackend backend(100, 100);
     auto& images = backend.renderer().images();
     int w = 0, h = 0;
     ASSERT_TRUE(images.ImageSize("Art/halves", w, h));
     EXPECT_EQ(w, 20);
     EXPECT_EQ(h, 10);
-    SDL_Texture* small = images.Get("Art/halves", 20, 10);
+    const auto* small = images.Get(Request{"Art/halves", 20, 10});
     ASSERT_NE(small, nullptr);
-    EXPECT_EQ(images.Get("Art/halves", 19, 9), small);  // same step
-    SDL_Texture* big = images.Get("Art/halves", 80, 40);
+    EXPECT_EQ(small->width, 20);
+    EXPECT_EQ(small->height, 10);
+    EXPECT_TRUE(small->opaque);
+    // A pixel more or less is the same texture: positions round differently as things move.
+    EXPECT_EQ(images.Get(Request{"Art/halves", 21, 10}), small);
+    const auto* big = images.Get(Request{"Art/halves", 80, 40});
     ASSERT_NE(big, nullptr);
     EXPECT_NE(big, small);
-    int tw = 0, th = 0;
-    SDL_QueryTexture(big, nullptr, nullptr, &tw, &th);
-    EXPECT_EQ(tw, 80);
-    EXPECT_EQ(th, 40);
-    EXPECT_EQ(images.Get("Art/missing", 10, 10), nullptr);
+    EXPECT_EQ(big->width, 80);
+    EXPECT_EQ(big->height, 40);
+    EXPECT_EQ(images.Get(Request{"Art/missing", 10, 10}), nullptr);
 }
 
 TEST_F(RenderTest, TextWrapsBreaksAndAligns) {

@@ -79,6 +79,13 @@ public:
     /// Adds a root to the world under a scene handle; the tree wakes (parents first).
     Node* AttachRoot(std::unique_ptr<Node> root, int sceneHandle);
     std::vector<Node*> Roots() const;
+    /// Calls `f(Node*)` for each root in order, those waiting to be destroyed included,
+    /// without building a list (the drawing walk runs every frame).
+    template <class F>
+    void ForEachRoot(F&& f) const {
+        for (const auto& r : roots_)
+            f(r.get());
+    }
     int activeSceneHandle() const { return activeSceneHandle_; }
     void SetActiveSceneHandle(int handle) { activeSceneHandle_ = handle; }
     /// Destroys at once every root of the given scene handle (scene unload).

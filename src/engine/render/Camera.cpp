@@ -48,6 +48,10 @@ Camera* Camera::main() {
     return v.empty() ? nullptr : v.front();
 }
 
+const std::vector<Camera*>& Camera::enabledCameras() {
+    return Enabled();
+}
+
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out = Enabled();
     std::stable_sort(out.begin(), out.end(),

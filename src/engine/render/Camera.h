@@ -24,6 +24,8 @@ public:
     static Camera* main();
     /// Enabled cameras, lowest depth first (ties in the order they were enabled).
     static std::vector<Camera*> allCameras();
+    /// The enabled cameras in the order they were enabled (no copy, no sort).
+    static const std::vector<Camera*>& enabledCameras();
 
     /// Screen width ÷ height.
     float aspect() const;

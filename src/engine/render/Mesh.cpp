@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -70,20 +71,21 @@ void MeshRenderer::CollectDraw(const Camera& camera, long hierarchyOrder, DrawLi
     cmd.kind = DrawCommand::Kind::Mesh;
     cmd.image = image;
     cmd.color = color;
-    cmd.vertices.resize(f->vertices.size());
+    DrawVertex* vertices = out.AddVertices(cmd, static_cast<int>(f->vertices.size()));
     Vector2 uvMin{1e9f, 1e9f}, uvMax{-1e9f, -1e9f};
     Vector2 sMin{1e9f, 1e9f}, sMax{-1e9f, -1e9f};
     for (size_t i = 0; i < f->vertices.size(); ++i) {
         Vector2 w = m.MultiplyPoint(f->vertices[i]);
         Vector2 t = f->uv.empty() ? Vector2{} : f->uv[i];
-        cmd.vertices[i] = {w, t};
+        vertices[i] = {w, t};
         uvMin = Vector2::Min(uvMin, t);
         uvMax = Vector2::Max(uvMax, t);
         Vector2 s = camera.WorldToScreenPoint(Vector3(w));
         sMin = Vector2::Min(sMin, s);
         sMax = Vector2::Max(sMax, s);
     }
-    cmd.indices = f->triangles;
+    std::copy(f->triangles.begin(), f->triangles.end(),
+              out.AddIndices(cmd, static_cast<int>(f->triangles.size())));
     // Pixels of the whole picture on screen: the screen extent divided by the uv extent.
     const float du = std::max(uvMax.x - uvMin.x, 1e-3f), dv = std::max(uvMax.y - uvMin.y, 1e-3f);
     cmd.rasterWidth = std::max(1, static_cast<int>(std::ceil((sMax.x - sMin.x) / du)));

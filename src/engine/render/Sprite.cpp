@@ -297,9 +297,12 @@ Sprite* LoadAssetForField<Sprite>(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 
 int SpriteRenderer::SortingGroupOrderOf(const Node* node) {
+    // Walked every frame for every sprite: no list of the groups is built.
     for (const Node* n = node; n != nullptr; n = n->parent())
-        for (SortingGroup* g : n->GetComponents<SortingGroup>())
-            if (g->enabled()) return g->sortingOrder;
+        for (const auto& c : n->components())
+            if (const auto* g = dynamic_cast<const SortingGroup*>(c.get());
+                g != nullptr && !g->IsDestroyPending() && g->enabled())
+                return g->sortingOrder;
     return 0;
 }
 
@@ -346,7 +349,7 @@ void SpriteRenderer::CollectDraw(const Camera& camera, long hierarchyOrder, Draw
     DrawCommand& cmd = out.Add();
     cmd.kind = DrawCommand::Kind::Quad;
     // Flips are geometric (corners mirrored above), so the uvs always run the same way.
-    cmd.SetQuad(w[0], w[1], w[2], w[3], s->uvRect());
+    out.SetQuad(cmd, w[0], w[1], w[2], w[3], s->uvRect());
     if (s->placeholder) {
         cmd.image.clear();
         cmd.color = {1.0f, 0.0f, 1.0f, color.a};

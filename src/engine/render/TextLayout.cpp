@@ -15,7 +15,7 @@ struct Token {
 };
 
 // Words, spaces and breaks in reading order; "\r\n", "\n" and a run's lineBreakBefore break.
-std::vector<Token> Tokenise(const std::vector<TextRun>& runs) {
+std::vector<Token> Tokenise(std::span<const TextRun> runs) {
     std::vector<Token> out;
     for (size_t r = 0; r < runs.size(); ++r) {
         if (runs[r].lineBreakBefore) out.push_back({"", false, true, r});
@@ -47,9 +47,9 @@ bool Blank(const std::string& s) {
 
 }  // namespace
 
-std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, float fontSize,
-                                  float lineSpacing, TextAlign align, float boxWidth,
-                                  float boxHeight, float& height, IFontMetrics& metrics) {
+std::vector<TextPiece> LayoutText(std::span<const TextRun> runs, float fontSize, float lineSpacing,
+                                  TextAlign align, float boxWidth, float boxHeight, float& height,
+                                  IFontMetrics& metrics) {
     std::vector<TextPiece> pieces;
     height = 0;
     if (!metrics.HasFont()) return pieces;
@@ -120,7 +120,7 @@ std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, float fontSi
     return pieces;
 }
 
-Vector2 MeasureText(const std::vector<TextRun>& runs, float fontSize, float lineSpacing,
+Vector2 MeasureText(std::span<const TextRun> runs, float fontSize, float lineSpacing,
                     float maxWidth, IFontMetrics& metrics) {
     float height = 0.0f, width = 0.0f;
     for (const TextPiece& p : LayoutText(runs, fontSize, lineSpacing, TextAlign::UpperLeft,

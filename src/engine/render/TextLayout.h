@@ -2,6 +2,7 @@
 // aligned, and placed on shared baselines. The backend only supplies font measurements.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,12 @@ struct TextPiece {
 /// Lays the runs out in a box `boxWidth` wide (≤ 0: no wrapping) at `fontSize` pixels;
 /// `height` receives the block's height. Vertical and horizontal alignment are applied
 /// against `boxHeight`.
-std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, float fontSize,
-                                  float lineSpacing, TextAlign align, float boxWidth,
-                                  float boxHeight, float& height, IFontMetrics& metrics);
+std::vector<TextPiece> LayoutText(std::span<const TextRun> runs, float fontSize, float lineSpacing,
+                                  TextAlign align, float boxWidth, float boxHeight, float& height,
+                                  IFontMetrics& metrics);
 
 /// The size of the laid-out runs (no box: upper-left, wrapped at `maxWidth` when > 0).
-Vector2 MeasureText(const std::vector<TextRun>& runs, float fontSize, float lineSpacing,
+Vector2 MeasureText(std::span<const TextRun> runs, float fontSize, float lineSpacing,
                     float maxWidth, IFontMetrics& metrics);
 
 }  // namespace engine

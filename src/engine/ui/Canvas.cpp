@@ -27,6 +27,8 @@ struct Registry {
     long cachedFrame = -1;
     size_t cachedLive = 0;
     std::vector<Canvas::Entry> cached;
+    // Scratch lists of the layout and draw passes, kept so a frame allocates nothing.
+    std::vector<Canvas::Entry> layoutRoots, drawRoots, overlays;
     int hookGeneration = 0;
 };
 
@@ -48,10 +50,15 @@ void Gather(Node* n, long& order, std::vector<Canvas::Entry>& out) {
         Gather(n->GetChild(i), order, out);
 }
 
+// The camera drawn last (the deepest; the last enabled among equals), or one not enabled.
 bool IsTopCamera(const Camera& camera) {
-    const std::vector<Camera*> all = Camera::allCameras();
-    if (all.empty() || all.back() == &camera) return true;
-    return std::find(all.begin(), all.end(), &camera) == all.end();
+    const Camera* top = nullptr;
+    bool known = false;
+    for (const Camera* c : Camera::enabledCameras()) {
+        if (top == nullptr || c->depth >= top->depth) top = c;
+        known = known || c == &camera;
+    }
+    return top == nullptr || top == &camera || !known;
 }
 
 template <class F>
@@ -86,48 +93,60 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-std::vector<Canvas::Entry> Canvas::RootCanvases() {
+const std::vector<Canvas::Entry>& Canvas::RootCanvases() {
     Registry& r = Reg();
     if (r.cachedVersion == r.version && r.cachedEpoch == Node::TransformEpoch() &&
         r.cachedFrame == Time::frameCount && r.cachedLive == Object::LiveCount())
         return r.cached;
-    std::vector<Entry> out;
+    // Gathered into the kept list: its memory is reused from frame to frame.
+    r.cached.clear();
     if (!r.enabled.empty()) {
         long order = 0;
-        for (Node* root : Engine::Instance().Roots())
-            Gather(root, order, out);
+        Engine::Instance().ForEachRoot([&](Node* root) {
+            if (!root->IsDestroyPending()) Gather(root, order, r.cached);
+        });
     }
-    r.cached = out;
     r.cachedVersion = r.version;
     r.cachedEpoch = Node::TransformEpoch();
     r.cachedFrame = Time::frameCount;
     r.cachedLive = Object::LiveCount();
-    return out;
+    return r.cached;
 }
 
 void Canvas::UpdateLayouts() {
-    for (const Entry& e : RootCanvases())
+    std::vector<Entry>& roots = Reg().layoutRoots;  // kept storage, as in CollectDraw
+    roots = RootCanvases();
+    for (const Entry& e : roots)
         WalkActive(e.canvas->node(), 1.0f, [](Node* n, float) {
-            for (LayoutGroup* g : n->GetComponents<LayoutGroup>())
-                if (g->isActiveAndEnabled()) g->SetLayout();
+            for (const auto& c : n->components())
+                if (auto* g = dynamic_cast<LayoutGroup*>(c.get());
+                    g != nullptr && !g->IsDestroyPending() && g->isActiveAndEnabled())
+                    g->SetLayout();
         });
 }
 
 void Canvas::CollectDraw(const Camera& camera, long /*hierarchyOrder*/, DrawList& out) {
     if (!isRootCanvas()) return;
-    const std::vector<Entry> roots = RootCanvases();
+    // A copy of the cached list in kept storage: laying out may gather the list again.
+    std::vector<Entry>& roots = Reg().drawRoots;
+    roots = RootCanvases();
     if (roots.empty() || roots.front().canvas != this) return;
     UpdateLayouts();
     // World canvases first (their text is projected to the screen, below the overlays).
     for (const Entry& e : roots)
         if (!e.canvas->isOverlay()) e.canvas->Emit(out, &camera, e.hierarchyOrder);
     if (!IsTopCamera(camera)) return;  // overlays once, with the camera drawn last
-    std::vector<Entry> overlays;
-    for (const Entry& e : roots)
-        if (e.canvas->isOverlay()) overlays.push_back(e);
-    std::stable_sort(overlays.begin(), overlays.end(), [](const Entry& a, const Entry& b) {
-        return a.canvas->sortingOrder < b.canvas->sortingOrder;
-    });
+    // By sorting order, hierarchy order among equals; a few canvases, so an insertion sort
+    // (std::stable_sort would allocate its buffer every frame).
+    std::vector<Entry>& overlays = Reg().overlays;
+    overlays.clear();
+    for (const Entry& e : roots) {
+        if (!e.canvas->isOverlay()) continue;
+        auto at = overlays.end();
+        while (at != overlays.begin() && (at - 1)->canvas->sortingOrder > e.canvas->sortingOrder)
+            --at;
+        overlays.insert(at, e);
+    }
     for (const Entry& e : overlays)
         e.canvas->Emit(out, &camera, e.hierarchyOrder);
 }

@@ -52,7 +52,7 @@ public:
         Canvas* canvas;
         long hierarchyOrder;
     };
-    static std::vector<Entry> RootCanvases();
+    static const std::vector<Entry>& RootCanvases();
     /// Lays out every active layout group below the canvases, parents before children.
     static void UpdateLayouts();
     /// Topmost raycast-target graphic under the screen point, or null: overlay canvases by

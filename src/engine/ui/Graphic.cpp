@@ -35,7 +35,7 @@ DrawCommand& Graphic::EmitQuad(const UIDrawContext& ctx, const UIGeometry& g, co
     DrawCommand& cmd = out.Add();
     cmd.kind = DrawCommand::Kind::Quad;
     cmd.screenSpace = !ctx.worldSpace;
-    cmd.SetQuad(v[0], v[1], v[2], v[3], uv);
+    out.SetQuad(cmd, v[0], v[1], v[2], v[3], uv);
     cmd.image = image;
     cmd.color = c;
     // Pixel size of the whole picture on screen, so vector art is rasterised sharp.

@@ -68,9 +68,18 @@ Text::Text() {
     color = {50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 }
 
-std::vector<TextRun> Text::Runs() const {
+const std::vector<TextRun>& Text::Runs() const {
     const bool bold = fontStyle == FontStyle::Bold;
-    return richText ? RichText::Parse(text, color, bold) : RichText::Plain(text, color, bold);
+    if (!parsed_ || parsedText_ != text || parsedColor_ != color || parsedRich_ != richText ||
+        parsedBold_ != bold) {
+        runs_ = richText ? RichText::Parse(text, color, bold) : RichText::Plain(text, color, bold);
+        parsedText_ = text;
+        parsedColor_ = color;
+        parsedRich_ = richText;
+        parsedBold_ = bold;
+        parsed_ = true;
+    }
+    return runs_;
 }
 
 float Text::preferredWidth() const {
@@ -90,13 +99,14 @@ void Text::EmitUI(const UIDrawContext& ctx, DrawList& out) {
     DrawCommand& cmd = out.Add();
     cmd.kind = DrawCommand::Kind::Text;
     cmd.screenSpace = true;
-    cmd.SetQuad(s[0], s[1], s[2], s[3]);
+    out.SetQuad(cmd, s[0], s[1], s[2], s[3]);
     const Color tintAlpha = DrawColor(ctx);
-    std::vector<TextRun> runs = Runs();
-    for (TextRun& r : runs)
-        r.color = {r.color.r * tint.r, r.color.g * tint.g, r.color.b * tint.b,
-                   r.color.a * tint.a * ctx.alpha};
-    cmd.runs = std::move(runs);
+    for (const TextRun& from : Runs()) {
+        TextRun& r = out.AddRun(cmd);
+        r = from;  // into storage kept from earlier frames: no allocation once it has grown
+        r.color = {from.color.r * tint.r, from.color.g * tint.g, from.color.b * tint.b,
+                   from.color.a * tint.a * ctx.alpha};
+    }
     cmd.color = tintAlpha;
     const float pixelsPerUnit =
         g.rect.height != 0.0f ? Vector2::Distance(s[0], s[3]) / std::fabs(g.rect.height) : 1.0f;

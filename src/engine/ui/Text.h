@@ -35,8 +35,8 @@ public:
     bool richText = true;
     float lineSpacing = 1.0f;
 
-    /// The styled runs the label draws.
-    std::vector<TextRun> Runs() const;
+    /// The styled runs the label draws (parsed again only when the text or its style changed).
+    const std::vector<TextRun>& Runs() const;
     /// Unwrapped natural size in canvas units.
     float preferredWidth() const;
     /// Height when wrapped at the rect's width, in canvas units.
@@ -44,6 +44,13 @@ public:
 
     void EmitUI(const UIDrawContext& ctx, DrawList& out) override;
     void VisitFields(FieldVisitor& v) override;
+
+private:
+    // What the cached runs were parsed from.
+    mutable std::vector<TextRun> runs_;
+    mutable std::string parsedText_;
+    mutable Color parsedColor_;
+    mutable bool parsedRich_ = false, parsedBold_ = false, parsed_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,11 @@
 // Draws an engine DrawList on any SDL_Renderer: the window's, or a software renderer on a
 // surface for headless screenshots, so both produce the same picture.
+//
+// On the software renderer a picture on an axis-aligned rectangle is a blit, unscaled when
+// its texture has the size it is drawn at (the cache rasterises it so), without blending
+// when it is opaque; anything wholly hidden behind opaque pictures, or off screen, is not
+// drawn at all. On a hardware renderer consecutive draws of one texture go to the GPU as one
+// SDL_RenderGeometry batch.
 #pragma once
 
 #include <SDL.h>
@@ -34,28 +40,67 @@ public:
     ImageCache& images() { return images_; }
     TextRenderer& text() { return text_; }
     SDL_Renderer* sdl() const { return renderer_; }
-    /// Commands drawn in the last Draw (after culling nothing), for tests and stats.
+    /// True when SDL draws with the CPU (the headless target, or a window without a GPU).
+    bool software() const { return software_; }
+    /// Commands of the last Draw, and how many of them were really drawn (the others were
+    /// off screen or hidden), for tests and stats.
     size_t lastCommandCount() const { return lastCount_; }
+    size_t lastDrawnCount() const { return lastDrawn_; }
 
     /// Splits triangles whose uvs leave 0..1 into pieces inside single picture tiles, with
     /// uvs moved back into 0..1, so pictures repeat (SDL has no texture wrapping).
     static void WrapUVs(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices);
 
 private:
-    void DrawGeometry(const engine::DrawCommand& cmd, const engine::Camera* camera);
-    /// Draws the prepared quad as a blit when it is a textured rectangle; false otherwise.
-    bool DrawRectangle(SDL_Texture* tex, SDL_Color color);
-    void DrawText(const engine::DrawCommand& cmd, const engine::Camera* camera);
+    /// One command of the list, in pixels, as the draw passes see it.
+    struct Item {
+        const engine::DrawCommand* cmd = nullptr;
+        int firstVertex = 0, vertexCount = 0;  // into pixels_
+        SDL_FRect bounds{};                    // pixel box of the geometry
+        ImageCache::Request request;
+        const ImageTexture* tex = nullptr;
+        bool missing = false;  // has a picture that cannot be drawn: the magenta stand-in
+        // A picture on an axis-aligned rectangle: blitted from `src` to `dst`.
+        bool blit = false;
+        SDL_Rect src{};
+        SDL_FRect dst{};
+        bool visible = true;
+    };
+
+    /// Draws the list, cleared first to `clear` (when given) unless opaque pictures cover the
+    /// whole output anyway.
+    void DrawListed(const engine::DrawList& list, const engine::Camera* camera,
+                    const SDL_Color* clear);
+    void Collect(const engine::DrawList& list, const engine::Camera* camera);
+    /// Whether the quad of `item` is an axis-aligned picture rectangle; fills its request.
+    bool AxisAlignedRect(Item& item) const;
+    void FinishBlit(Item& item) const;
+    void Cull();
+    void DrawBlit(const Item& item);
+    void DrawGeometry(const Item& item, const engine::DrawList& list);
+    void Flush();
+    void DrawText(const Item& item, const engine::DrawList& list, const engine::Camera* camera);
     SDL_FPoint ToPixels(engine::Vector2 p, bool screenSpace, const engine::Camera* camera) const;
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
     ImageCache images_;
     TextRenderer text_;
     engine::DrawList list_;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
-    int outputHeight_ = 0;
-    size_t lastCount_ = 0;
+    // Scratch kept between frames, so a steady frame allocates nothing.
+    std::vector<Item> items_;
+    std::vector<SDL_Vertex> pixels_;
+    std::vector<ImageCache::Request> requests_;
+    std::vector<SDL_Rect> occluders_;
+    std::vector<SDL_Vertex> vertices_, clipV_;
+    std::vector<int> indices_, clipI_;
+    // The pending hardware batch: triangles of one texture.
+    std::vector<SDL_Vertex> batchV_;
+    std::vector<int> batchI_;
+    SDL_Texture* batchTex_ = nullptr;
+    int outputWidth_ = 0, outputHeight_ = 0;
+    bool covered_ = false;  // the last Cull found the whole output hidden by one picture
+    size_t lastCount_ = 0, lastDrawn_ = 0;
 };
 
 }  // namespace platform::sdl

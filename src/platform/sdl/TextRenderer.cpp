@@ -82,7 +82,7 @@ TTF_Font* TextRenderer::Font(bool bold, int pixelSize) {
     return f;
 }
 
-std::vector<TextRenderer::Piece> TextRenderer::Layout(const std::vector<engine::TextRun>& runs,
+std::vector<TextRenderer::Piece> TextRenderer::Layout(std::span<const engine::TextRun> runs,
                                                       float fontSize, float lineSpacing,
                                                       engine::TextAlign align, float boxWidth,
                                                       float boxHeight, float& height) {
@@ -130,10 +130,11 @@ SDL_Texture* TextRenderer::Glyphs(const std::string& text, bool bold, int pixelS
     return it->second.texture;
 }
 
-void TextRenderer::Draw(const engine::DrawCommand& cmd, SDL_FRect box, float scale) {
+void TextRenderer::Draw(const engine::DrawCommand& cmd, std::span<const engine::TextRun> runs,
+                        SDL_FRect box, float scale) {
     float height = 0;
     auto pieces =
-        Layout(cmd.runs, cmd.fontSize * scale, cmd.lineSpacing, cmd.align, box.w, box.h, height);
+        Layout(runs, cmd.fontSize * scale, cmd.lineSpacing, cmd.align, box.w, box.h, height);
     for (const Piece& p : pieces) {
         int w = 0, h = 0;
         SDL_Texture* tex = Glyphs(p.text, p.bold, p.pixelSize, w, h);

@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,12 +28,13 @@ public:
 
     using Piece = engine::TextPiece;
     /// engine::LayoutText with this renderer's fonts.
-    std::vector<Piece> Layout(const std::vector<engine::TextRun>& runs, float fontSize,
+    std::vector<Piece> Layout(std::span<const engine::TextRun> runs, float fontSize,
                               float lineSpacing, engine::TextAlign align, float boxWidth,
                               float boxHeight, float& height);
 
     /// Draws a text command into the box (SDL pixels, y down); `scale` multiplies font sizes.
-    void Draw(const engine::DrawCommand& cmd, SDL_FRect box, float scale);
+    void Draw(const engine::DrawCommand& cmd, std::span<const engine::TextRun> runs, SDL_FRect box,
+              float scale);
 
     void EndFrame();
     engine::Vector2 Measure(const std::vector<engine::TextRun>& runs, float fontSize,

@@ -143,11 +143,13 @@ TEST_F(ControlsTest, DrawOrderIsWorldThenCanvasesBySortingOrderThenHierarchy) {
     EXPECT_FLOAT_EQ(list.commands[1].color.a, 0.5f);  // the group's alpha
     const DrawCommand& text = list.commands[3];
     EXPECT_EQ(text.kind, DrawCommand::Kind::Text);
-    ASSERT_EQ(text.runs.size(), 1u);
-    EXPECT_TRUE(text.runs[0].bold);
-    EXPECT_EQ(text.runs[0].text, "Hi");
-    EXPECT_EQ(text.vertices[0].position, (Vector2{540, 340}));  // the label's box in pixels
-    EXPECT_EQ(text.vertices[2].position, (Vector2{740, 380}));
+    const auto runs = list.Runs(text);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].bold);
+    EXPECT_EQ(runs[0].text, "Hi");
+    const auto box = list.Vertices(text);
+    EXPECT_EQ(box[0].position, (Vector2{540, 340}));  // the label's box in pixels
+    EXPECT_EQ(box[2].position, (Vector2{740, 380}));
 }
 
 TEST_F(ControlsTest, SceneBindingsCallRegisteredActions) {
