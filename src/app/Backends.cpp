@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "app/Runner.h"
@@ -18,6 +20,7 @@
 #include "platform/desktop/NativeDialogs.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/RecordingPlugin.h"
+#include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace app {
@@ -59,9 +62,22 @@ private:
     platform::desktop::PluginClass pluginClass_;
 };
 
+/// Where rasterised pictures are kept between runs: below the user folder when one is given
+/// (tests and tools never touch the real home), else the user cache folder
+/// ($XDG_CACHE_HOME/wobblemart, ~/.cache/wobblemart).
+std::string RasterCacheFolder(const Options& o) {
+    if (!o.userDir.empty()) return o.userDir + "/cache/raster";
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/wobblemart/raster";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/wobblemart/raster";
+    return {};
+}
+
 class HeadlessRun final : public Backend {
 public:
     explicit HeadlessRun(const Options& o) : services_(true), backend_(o.width, o.height) {
+        if (backend_.ok()) backend_.renderer().images().SetRasterCacheFolder(RasterCacheFolder(o));
         // A headless run never starts a browser: it records what would have opened.
         engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
     }
@@ -78,6 +94,8 @@ private:
 class WindowRun final : public Backend {
 public:
     explicit WindowRun(const Options& o) : services_(false), backend_(MakeOptions(o)) {
+        if (backend_.renderer() != nullptr)
+            backend_.renderer()->images().SetRasterCacheFolder(RasterCacheFolder(o));
         last_ = std::chrono::steady_clock::now();
     }
     bool ok() const { return backend_.ok(); }
@@ -96,6 +114,8 @@ private:
         s.width = o.width;
         s.height = o.height;
         s.fullscreen = o.fullscreen;
+        if (o.renderer == "software") s.renderer = platform::sdl::RendererChoice::Software;
+        if (o.renderer == "hardware") s.renderer = platform::sdl::RendererChoice::Hardware;
         return s;
     }
     DesktopServices services_;

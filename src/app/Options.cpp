@@ -5,7 +5,8 @@
 namespace app {
 
 std::string Usage() {
-    return "usage: wobblemart [--headless] [--fullscreen] [--scene NAME|INDEX] [--script FILE]\n"
+    return "usage: wobblemart [--headless] [--fullscreen] [--renderer software|hardware]\n"
+           "                  [--scene NAME|INDEX] [--script FILE]\n"
            "                  [--fixed-dt S] [--seed N] [--size WxH] [--data DIR] [--user-dir "
            "DIR]\n"
            "                  [--config KEY=VALUE]... [--frames N] [--dump FILE] [--screenshot "
@@ -31,7 +32,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.fullscreen = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
-        else if (a == "--scene") {
+        else if (a == "--renderer") {
+            if (!value(o.renderer)) return std::nullopt;
+            if (o.renderer != "software" && o.renderer != "hardware") {
+                error = "--renderer expects software or hardware";
+                return std::nullopt;
+            }
+        } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--script") {
             if (!value(o.script)) return std::nullopt;

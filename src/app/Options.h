@@ -10,6 +10,8 @@ namespace app {
 struct Options {
     bool headless = false;
     bool fullscreen = false;
+    /// "software", "hardware", or empty: hardware when the machine has a GPU.
+    std::string renderer;
     std::string scene;  // name or build index; empty = build index 0
     std::string script;
     std::optional<float> fixedDt;

@@ -63,9 +63,10 @@ TEST(ScriptTest, BadLinesStopWithTheirLineNumber) {
 
 TEST(OptionsTest, ParsesFlagsAndRefusesBadValues) {
     std::string error;
-    auto o = app::ParseOptions({"--headless", "--scene", "1", "--fixed-dt", "0.02", "--seed", "7",
-                                "--size", "800x600", "--config", "a.b=3", "--frames", "10"},
-                               error);
+    auto o = app::ParseOptions(
+        {"--headless", "--scene", "1", "--fixed-dt", "0.02", "--seed", "7", "--size", "800x600",
+         "--config", "a.b=3", "--frames", "10", "--renderer", "software"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->scene, "1");
@@ -74,8 +75,12 @@ TEST(OptionsTest, ParsesFlagsAndRefusesBadValues) {
     EXPECT_EQ(o->width, 800);
     EXPECT_EQ(o->config.front(), "a.b=3");
     EXPECT_EQ(*o->frames, 10);
-    for (std::vector<std::string> bad :
-         {std::vector<std::string>{"--size", "big"}, {"--fixed-dt", "0"}, {"--seed"}, {"--what"}}) {
+    EXPECT_EQ(o->renderer, "software");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--size", "big"},
+                                         {"--fixed-dt", "0"},
+                                         {"--seed"},
+                                         {"--what"},
+                                         {"--renderer", "gpu"}}) {
         EXPECT_FALSE(app::ParseOptions(bad, error)) << bad.front();
         EXPECT_FALSE(error.empty());
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -190,6 +191,113 @@ TEST_F(RenderTest, SvgRasterisesAtTheSizeItIsDrawn) {
     EXPECT_EQ(big->width, 80);
     EXPECT_EQ(big->height, 40);
     EXPECT_EQ(images.Get(Request{"Art/missing", 10, 10}), nullptr);
+}
+
+TEST_F(RenderTest, OpaquePicturesHideWhatIsBehindThemAndNothingOffScreenIsDrawn) {
+    Square("wall", "#3366CC", 300, 200);  // covers the whole 200 × 100 view at 100 px per unit
+    HeadlessBackend backend(200, 100);
+    ASSERT_TRUE(backend.ok());
+    Engine::Instance().SetBackend(&backend);
+    Node* cam = Node::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->SetLocalPosition({0, 0, -50});
+    cam->AddComponent<Camera>()->orthographicSize = 0.5f;
+    Put("red", {0, 0, 10});  // behind the wall: hidden
+    Put("wall", {0, 0, 5});
+    Put("green", {0.5f, 0, 0});               // in front of it
+    Put("blue", {5.0f, 0, 0});                // far to the right, off screen
+    auto* faded = Put("red", {-0.5f, 0, 1});  // in front, see-through: drawn
+    faded->color = {1, 1, 1, 0.5f};
+    Engine::Instance().Step(0.02f);
+    const std::string png = (dir_ / "shot.png").string();
+    ASSERT_TRUE(backend.Screenshot(png));
+    EXPECT_EQ(backend.renderer().lastCommandCount(), 5u);
+    EXPECT_EQ(backend.renderer().lastDrawnCount(), 3u);  // wall, green, faded red
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const Rgb wall = Pixel(shot, 100, 10), green = Pixel(shot, 150, 50), mix = Pixel(shot, 50, 50);
+    EXPECT_NEAR(wall.b, 0xCC, 4);
+    EXPECT_NEAR(green.g, 255, 4);
+    EXPECT_NEAR(mix.r, (255 + 0x33) / 2, 6);  // half red over the wall
+    EXPECT_NEAR(mix.b, 0xCC / 2, 6);
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(RenderTest, RasterCacheServesTheNextStartAndRedrawsADamagedEntry) {
+    using Request = platform::sdl::ImageCache::Request;
+    const std::string folder = (dir_ / "cache").string();
+    // The texture's pixels, read back by drawing it alone.
+    auto draw = [](HeadlessBackend& b, const platform::sdl::ImageTexture* t) {
+        SDL_Renderer* r = b.renderer().sdl();
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_Rect dst{0, 0, t->width, t->height};
+        SDL_RenderCopy(r, t->texture, nullptr, &dst);
+        SDL_RenderPresent(r);
+        return std::pair{Pixel(b.surface(), 10, 10), Pixel(b.surface(), 70, 30)};
+    };
+    std::string entry;
+    {
+        HeadlessBackend first(100, 100);
+        auto& images = first.renderer().images();
+        images.SetRasterCacheFolder(folder);
+        const auto* t = images.Get(Request{"Art/halves", 80, 40});
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(images.stats().rasterised, 1);
+        entry = images.RasterCacheFile("Art/halves", 80, 40);
+        ASSERT_TRUE(std::filesystem::exists(entry));
+    }
+    {
+        HeadlessBackend second(100, 100);
+        auto& images = second.renderer().images();
+        images.SetRasterCacheFolder(folder);
+        const auto* t = images.Get(Request{"Art/halves", 80, 40});
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(images.stats().rasterised, 0);
+        EXPECT_EQ(images.stats().fromRasterCache, 1);
+        auto [left, right] = draw(second, t);
+        EXPECT_EQ(left.r, 255);
+        EXPECT_EQ(right.g, 255);
+    }
+    const auto size = std::filesystem::file_size(entry);
+    struct Damage {
+        const char* what;
+        std::function<void(std::fstream&)> apply;
+    };
+    const Damage damages[] = {
+        {"a pixel changed",
+         [&](std::fstream& f) {
+             f.seekp(static_cast<std::streamoff>(size) - 7);
+             f.put('\x5A');
+         }},
+        {"the header overwritten",
+         [](std::fstream& f) {
+             f.seekp(0);
+             f.write("garbage!", 8);
+         }},
+        {"cut short", [](std::fstream&) {}},
+    };
+    for (const Damage& d : damages) {
+        {
+            std::fstream f(entry, std::ios::in | std::ios::out | std::ios::binary);
+            d.apply(f);
+        }
+        if (std::string(d.what) == "cut short") std::filesystem::resize_file(entry, size / 2);
+        HeadlessBackend again(100, 100);
+        auto& images = again.renderer().images();
+        images.SetRasterCacheFolder(folder);
+        const auto* t = images.Get(Request{"Art/halves", 80, 40});
+        ASSERT_NE(t, nullptr) << d.what;
+        EXPECT_EQ(images.stats().damagedEntries, 1) << d.what;
+        EXPECT_EQ(images.stats().rasterised, 1) << d.what;
+        auto [left, right] = draw(again, t);
+        EXPECT_EQ(left.r, 255) << d.what;
+        EXPECT_EQ(left.g, 0) << d.what;
+        EXPECT_EQ(right.g, 255) << d.what;
+        EXPECT_EQ(std::filesystem::file_size(entry), size) << d.what << ": rewritten whole";
+    }
 }
 
 TEST_F(RenderTest, TextWrapsBreaksAndAligns) {

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -18,6 +20,8 @@ bool SdlOptions::ParseFlag(std::string_view flag) {
     if (flag == "--fullscreen") return fullscreen = true, true;
     if (flag == "--windowed") return fullscreen = false, true;
     if (flag == "--no-vsync") return vsync = false, true;
+    if (flag == "--renderer=software") return renderer = RendererChoice::Software, true;
+    if (flag == "--renderer=hardware") return renderer = RendererChoice::Hardware, true;
     if (flag.rfind("--window-size=", 0) == 0)
         flag.remove_prefix(14);
     else
@@ -31,6 +35,19 @@ bool SdlOptions::ParseFlag(std::string_view flag) {
     width = w;
     height = h;
     return true;
+}
+
+bool MachineHasGpu() {
+#ifdef __linux__
+    // A GPU the user may draw with shows as a render node; without one, Mesa would only
+    // emulate OpenGL on the CPU, slower than SDL's own software renderer and far bigger.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
 }
 
 SdlBackend::SdlBackend(const SdlOptions& options) {
@@ -50,18 +67,33 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
         engine::Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
         return;
     }
-    Uint32 rflags = SDL_RENDERER_ACCELERATED |
-                    (options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags);
-    if (sdlRenderer_ == nullptr)
+    const bool hardware = options.renderer == RendererChoice::Hardware ||
+                          (options.renderer == RendererChoice::Automatic && MachineHasGpu());
+    if (hardware) {
+        Uint32 rflags = SDL_RENDERER_ACCELERATED |
+                        (options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags);
+        if (sdlRenderer_ == nullptr)
+            engine::Log::Error(std::string("Window: no hardware renderer (") + SDL_GetError() +
+                               "); drawing in software");
+    }
+    if (sdlRenderer_ == nullptr) {
+        // The software renderer draws straight into the window's own framebuffer: never
+        // through an OpenGL texture, which would load a GL driver for nothing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (sdlRenderer_ == nullptr) {
         engine::Log::Error(std::string("Window: cannot create a renderer: ") + SDL_GetError());
         return;
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_, &info);
-    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // The software renderer reports vsync it does not do: its frames are paced by our clock.
+    vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    engine::Log::Info(std::string("Window: drawing with the ") + info.name + " renderer" +
+                      (vsync_ ? ", paced by vsync" : ", paced by the game's clock"));
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
     engine::SetImageInfo(&renderer_->images());
     RefreshScreenSize();
@@ -277,12 +309,42 @@ void SdlBackend::Render() {
     renderer_->DrawWorld();
     SDL_RenderPresent(sdlRenderer_);
     renderer_->EndFrame();
-    if (!vsync_ && engine::Time::targetFrameRate > 0) {
-        const Uint64 freq = SDL_GetPerformanceFrequency();
-        const Uint64 frame = freq / static_cast<Uint64>(engine::Time::targetFrameRate);
-        const Uint64 elapsed = SDL_GetPerformanceCounter() - lastFrame_;
-        if (elapsed < frame) SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000 / freq));
+    Pace();
+}
+
+void SdlBackend::Pace() {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const int rate = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
+    const Uint64 period = freq / static_cast<Uint64>(rate);
+    if (vsync_) {
+        // Believed only while frames really come at the display's pace: a driver that
+        // returns at once from a vsync'd present would otherwise spin the CPU.
+        if (++vsyncFrames_ == 1) vsyncStart_ = now;
+        if (vsyncFrames_ == 61) {
+            const Uint64 mean = (now - vsyncStart_) / 60;
+            if (mean * 2 < period) {
+                vsync_ = false;
+                engine::Log::Info(
+                    "Window: the renderer does not wait for vsync; pacing frames "
+                    "by the game's clock");
+            }
+        }
+        lastFrame_ = now;
+        nextFrame_ = now + period;
+        return;
     }
+    if (engine::Time::targetFrameRate <= 0) return;
+    // Deadlines one period apart, so the rounding of each sleep does not add up; a frame
+    // that ran late starts the count afresh instead of rushing to catch up.
+    if (nextFrame_ == 0 || now > nextFrame_ + period) nextFrame_ = now;
+    if (now < nextFrame_) {
+        const Uint64 ms = (nextFrame_ - now) * 1000 / freq;
+        if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+        while (SDL_GetPerformanceCounter() < nextFrame_) {
+        }  // the last fraction of a millisecond
+    }
+    nextFrame_ += period;
     lastFrame_ = SDL_GetPerformanceCounter();
 }
 

@@ -23,14 +23,20 @@ namespace platform::sdl {
 class Renderer;
 class SdlMixer;
 
+/// Which SDL renderer draws the window: a GPU one when the machine has a GPU, else software.
+enum class RendererChoice { Automatic, Software, Hardware };
+/// Whether the machine has a GPU to draw with (on Linux: a DRM render node).
+bool MachineHasGpu();
+
 struct SdlOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    RendererChoice renderer = RendererChoice::Automatic;
     std::string title = "Wobblemart";
-    /// Reads "--fullscreen", "--windowed", "--no-vsync" and "--window-size=WxH"; returns
-    /// false for anything else, leaving it to the caller.
+    /// Reads "--fullscreen", "--windowed", "--no-vsync", "--renderer=software|hardware" and
+    /// "--window-size=WxH"; returns false for anything else, leaving it to the caller.
     bool ParseFlag(std::string_view flag);
 };
 
@@ -51,6 +57,9 @@ public:
 
     /// Draws the current world into the back buffer and writes it as a PNG.
     bool Screenshot(const std::string& path);
+    /// True when the window is drawn by SDL's software renderer.
+    bool software() const { return software_; }
+    Renderer* renderer() { return renderer_.get(); }
 
     /// Converts an SDL event to engine events (public for tests of the input mapping).
     void Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out);
@@ -73,7 +82,14 @@ private:
     std::array<SDL_FingerID, 10> fingers_{};
     std::array<bool, 10> fingerUsed_{};
     bool mouseDown_ = false;
+    /// Waits for the frame's deadline unless vsync really paces the presents.
+    void Pace();
+
     bool vsync_ = false;
+    bool software_ = false;
+    Uint64 nextFrame_ = 0;
+    Uint64 vsyncStart_ = 0;
+    long vsyncFrames_ = 0;
     bool paused_ = false;
     Uint64 lastFrame_ = 0;
 };
