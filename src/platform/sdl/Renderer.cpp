@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "platform/sdl/PngWriter.h"
 
 namespace platform::sdl {
 
@@ -471,11 +472,12 @@ bool Renderer::SavePng(const std::string& path) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    bool ok = shot != nullptr &&
-              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
-                                   shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok) engine::Log::Error("Screenshot: cannot write '" + path + "': " + SDL_GetError());
+    std::string error;
+    bool ok = shot != nullptr && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                                      shot->pixels, shot->pitch) == 0;
+    if (!ok) error = SDL_GetError();
+    ok = ok && WritePng(path, static_cast<const uint8_t*>(shot->pixels), w, h, shot->pitch, error);
+    if (!ok) engine::Log::Error("Screenshot: cannot write '" + path + "': " + error);
     if (shot != nullptr) SDL_FreeSurface(shot);
     return ok;
 }
