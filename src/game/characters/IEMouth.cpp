@@ -102,10 +102,6 @@ void IEMouth::LogSceneProblem(const std::string& text) const {
     engine::Log::Error(node()->Path() + " (" + TypeName() + "): " + text);
 }
 
-void IEMouth::VisitFields(engine::FieldVisitor& v) {
-    IEntity::VisitFields(v);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The supermarket mouth.
 

@@ -50,8 +50,6 @@ public:
     /// A glass opens the base mouth.
     virtual void OnDrinkableHover(IObject* entity);
 
-    void VisitFields(engine::FieldVisitor& v) override;
-
 protected:
     void OpenMouth(bool open);
     /// "<path> (<type>): <text>" as one error line: scene data the mouth has to do without.
