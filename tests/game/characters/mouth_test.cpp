@@ -125,6 +125,27 @@ TEST_F(MouthTest, OnlyFoodIsEatenAndTheBaseMouthRefusesCandy) {
     EXPECT_EQ(cake->Parent(), nullptr);  // the base mouth leaves it where it was released
 }
 
+TEST_F(MouthTest, TheBaseMouthClosesOnTheEleventhFrameAfterTheLastHover) {
+    Node* n = Node::Create("Plain Mouth", character->node()->Find("Body/Head/Face"));
+    n->AddComponent<engine::BoxCollider2D>();
+    auto* plain = n->AddComponent<IEMouth>();
+    auto* cake = Edible<IOFood>("Cake", {20, 20, 5});
+    auto* cup = Edible<IOCup>("Cup", {20, 20, 5});
+    auto* glass = Edible<SuperMarket::Object::IOGlass>("Glass", {20, 20, 5});
+    plain->OnDrinkableHover(cup);  // only a glass opens the base mouth
+    EXPECT_TRUE(Closed());
+    plain->OnDrinkableHover(glass);
+    EXPECT_TRUE(Open());
+    plain->OnEatableHover(cake);
+    EXPECT_EQ(plain->eatable.get(), cake);
+    for (int frame = 1; frame <= 10; ++frame) {
+        plain->IEUpdate();
+        EXPECT_TRUE(Open()) << frame;
+    }
+    plain->IEUpdate();
+    EXPECT_TRUE(Closed());
+}
+
 TEST_F(MouthTest, AnEmptyCupOnlyOpensTheMouthAFullOneIsDrunkDuringTheDrag) {
     auto* cup = Edible<IOCup>("Cup", {4, 0, 5});
     DragTo(cup, OverMouth());
