@@ -31,6 +31,19 @@ TEST(ScriptTest, ParsesEveryCommand) {
     EXPECT_EQ((*cmds)[15].line, 17);
 }
 
+TEST(ScriptTest, KeysByName) {
+    std::string error;
+    auto cmds = app::ParseScript("key 7\nkey backspace\nkey enter\nkey back\n", error);
+    ASSERT_TRUE(cmds) << error;
+    using K = app::ScriptCommand::Kind;
+    EXPECT_EQ((*cmds)[0].kind, K::Key);
+    EXPECT_EQ((*cmds)[0].count, '7');
+    EXPECT_EQ((*cmds)[1].count, 8);
+    EXPECT_EQ((*cmds)[2].count, 13);
+    EXPECT_EQ((*cmds)[3].kind, K::KeyBack);
+    EXPECT_FALSE(app::ParseScript("key 12\n", error));
+}
+
 TEST(ScriptTest, BadLinesStopWithTheirLineNumber) {
     struct Case {
         const char* text;

@@ -48,8 +48,9 @@ struct State {
     std::string version = "1.0.0";
     std::string platform = BuildPlatform();
     std::vector<int> modals;
-    int nextModal = 1;
 };
+// Outside the state that Reset clears, so a token never repeats in a run.
+int nextModal = 1;
 
 State& S() {
     static State state;
@@ -193,9 +194,8 @@ bool Application::GetBackKeyDown() {
 }
 
 int Application::OpenModal() {
-    State& s = S();
-    s.modals.push_back(s.nextModal);
-    return s.nextModal++;
+    S().modals.push_back(nextModal);
+    return nextModal++;
 }
 
 void Application::CloseModal(int token) {

@@ -90,4 +90,18 @@ public:
     static constexpr size_t MAX_URL_LENGTH = 2048;
 };
 
+/// A modal overlay's registration for as long as it lives: a member of the dialog component.
+class ModalToken {
+public:
+    ModalToken() : token_(Application::OpenModal()) {}
+    ~ModalToken() { Application::CloseModal(token_); }
+    ModalToken(const ModalToken&) = delete;
+    ModalToken& operator=(const ModalToken&) = delete;
+    bool isTop() const { return Application::IsTopModal(token_); }
+    bool BackKeyDown() const { return Application::GetBackKeyDownFor(token_); }
+
+private:
+    int token_;
+};
+
 }  // namespace engine

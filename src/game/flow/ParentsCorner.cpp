@@ -42,21 +42,13 @@ void ParentsPage::ApplyStoredSound() {
     engine::AudioListener::volume = engine::PlayerPrefs::GetInt(KEY_SOUND_ON, 1) != 0 ? 1.0f : 0.0f;
 }
 
-void ParentsPage::Awake() {
-    modal_ = engine::Application::OpenModal();
-}
-
-void ParentsPage::OnDestroy() {
-    engine::Application::CloseModal(modal_);
-}
-
 void ParentsPage::Start() {
     if (soundToggle)
         soundToggle->SetIsOnWithoutNotify(engine::PlayerPrefs::GetInt(KEY_SOUND_ON, 1) != 0);
 }
 
 void ParentsPage::Update() {
-    if (engine::Application::GetBackKeyDownFor(modal_)) Close();
+    if (modal_.BackKeyDown()) Close();
 }
 
 void ParentsPage::SetSound(bool on) {

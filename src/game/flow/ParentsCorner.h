@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/services/Application.h"
 #include "engine/ui/Toggle.h"
 
 namespace Core {
@@ -32,14 +33,12 @@ public:
     /// The stored sound switch (on unless a grown-up switched it off), applied to the listener.
     static void ApplyStoredSound();
 
-    void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
-    int modal_ = 0;
+    engine::ModalToken modal_;
 };
 
 }  // namespace Core

@@ -13,14 +13,6 @@
 
 namespace platform::desktop {
 
-void NativeDialogView::Awake() {
-    modal_ = engine::Application::OpenModal();
-}
-
-void NativeDialogView::OnDestroy() {
-    engine::Application::CloseModal(modal_);
-}
-
 void NativeDialogView::Answer(const std::string& label) {
     if (answered_) return;
     answered_ = true;
@@ -29,7 +21,7 @@ void NativeDialogView::Answer(const std::string& label) {
 }
 
 void NativeDialogView::Update() {
-    if (answered_ || !engine::Application::IsTopModal(modal_)) return;
+    if (answered_ || !modal_.isTop()) return;
     if (auto scripted = engine::DialogAnswers::Pop()) {
         bool known = false;
         for (const std::string& b : buttons)
@@ -40,7 +32,7 @@ void NativeDialogView::Update() {
         }
         engine::Log::Error("Dialog: no button '" + *scripted + "' to answer with");
     }
-    if (engine::Application::GetBackKeyDownFor(modal_)) {
+    if (modal_.BackKeyDown()) {
         // Escape puts the dialog away unanswered, as a phone's back key does.
         answered_ = true;
         engine::Object::Destroy(node());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/services/Application.h"
 #include "engine/services/NativePlugin.h"
 
 namespace platform::desktop {
@@ -22,13 +23,11 @@ public:
     /// Taps the button with that label: the callback hears it, the dialog goes.
     void Answer(const std::string& label);
 
-    void Awake() override;
     void Update() override;
-    void OnDestroy() override;
     void DumpState(nlohmann::json& out) const override;
 
 private:
-    int modal_ = 0;
+    engine::ModalToken modal_;
     bool answered_ = false;
 };
 

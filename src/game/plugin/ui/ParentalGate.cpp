@@ -22,14 +22,6 @@ engine::Color To8Bit(engine::Color c) {
 }
 }  // namespace
 
-void ParentalGate::Awake() {
-    modal_ = engine::Application::OpenModal();
-}
-
-void ParentalGate::OnDestroy() {
-    engine::Application::CloseModal(modal_);
-}
-
 void ParentalGate::Start() {
     ReportMissingParts();
 }
@@ -57,8 +49,8 @@ void ParentalGate::ReportMissingParts() const {
 }
 
 void ParentalGate::Update() {
-    if (finished_ || !engine::Application::IsTopModal(modal_)) return;
-    if (engine::Application::GetBackKeyDownFor(modal_)) {
+    if (finished_ || !modal_.isTop()) return;
+    if (modal_.BackKeyDown()) {
         Exit();
         return;
     }

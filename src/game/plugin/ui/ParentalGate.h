@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/services/Application.h"
 #include "engine/ui/Text.h"
 
 namespace OrvPlugin::UI::Parentalgate {
@@ -45,10 +46,8 @@ public:
     static constexpr float SHAKE_SPEED = 0.5f;
     static constexpr float SHAKE_AMOUNT = 10.0f;
 
-    void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
 
@@ -61,7 +60,7 @@ private:
 
     bool checking_ = false;
     bool finished_ = false;
-    int modal_ = 0;
+    engine::ModalToken modal_;
 };
 
 /// A keypad key: types the name of its node.

@@ -29,14 +29,6 @@ engine::Sprite* WholeSprite(const engine::Sprite* texture) {
 }
 }  // namespace
 
-void RateUsDialog::Awake() {
-    modal_ = engine::Application::OpenModal();
-}
-
-void RateUsDialog::OnDestroy() {
-    engine::Application::CloseModal(modal_);
-}
-
 void RateUsDialog::Start() {
     LoadPictures();
     StartRoutine(Animate());
@@ -66,8 +58,8 @@ void RateUsDialog::LoadPictures() {
 }
 
 void RateUsDialog::Update() {
-    if (closed_ || !engine::Application::IsTopModal(modal_)) return;
-    if (engine::Application::GetBackKeyDownFor(modal_))
+    if (closed_ || !modal_.isTop()) return;
+    if (modal_.BackKeyDown())
         Later();
     else if (engine::Keyboard::GetKeyDown(engine::KeyCode::Return))
         RateNow();

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Sprite.h"
+#include "engine/services/Application.h"
 
 namespace OrvPlugin::UI::RateUs {
 
@@ -30,10 +31,8 @@ public:
     /// Frames the entry animation has shown so far.
     int animationFrames() const { return animationFrames_; }
 
-    void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
@@ -42,7 +41,7 @@ private:
     void Close(bool rate);
 
     int animationFrames_ = 0;
-    int modal_ = 0;
+    engine::ModalToken modal_;
     bool closed_ = false;
 };
 
