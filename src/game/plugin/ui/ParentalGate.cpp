@@ -1,5 +1,6 @@
 #include "game/plugin/ui/ParentalGate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -117,15 +118,16 @@ engine::Routine ParentalGate::Check() {
 }
 
 engine::Routine ParentalGate::Shake() {
-    engine::RectTransform* rt =
+    // A handle, not a pointer: the shake outlives this frame.
+    engine::Ref<engine::RectTransform> rt =
         answerText ? answerText->node()->GetComponent<engine::RectTransform>() : nullptr;
-    const engine::Vector2 origin = rt != nullptr ? rt->anchoredPosition : engine::Vector2{};
+    const engine::Vector2 origin = rt ? rt->anchoredPosition : engine::Vector2{};
     // Two full swings: t runs 0, 0.5, … 12.5, 26 frames in all.
     for (float t = 0.0f; t <= 12.566371f; t += SHAKE_SPEED) {
-        if (rt != nullptr) rt->anchoredPosition = {origin.x + SHAKE_AMOUNT * std::sin(t), origin.y};
+        if (rt) rt->anchoredPosition = {origin.x + SHAKE_AMOUNT * std::sin(t), origin.y};
         co_await engine::NextFrame{};
     }
-    if (rt != nullptr) rt->anchoredPosition = origin;
+    if (rt) rt->anchoredPosition = origin;
     co_await engine::Seconds{CHECK_DELAY};
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -22,10 +24,16 @@ engine::Sprite* LoadTexture(const char* path) {
     return s != nullptr && !s->placeholder ? s : nullptr;
 }
 
-// A sprite over the whole texture, pivot at the centre, at the plug-in's pixels per unit.
+// A sprite over the whole texture, pivot at the centre, at the plug-in's pixels per unit; made
+// once per picture, so opening the dialog again adds nothing to the sprite cache.
 engine::Sprite* WholeSprite(const engine::Sprite* texture) {
-    engine::Rect r{0, 0, texture->textureSize.x, texture->textureSize.y};
-    return engine::Sprite::Create(texture->image, r, {0.5f, 0.5f}, Constants::PPU);
+    static std::map<std::string, engine::Ref<engine::Sprite>> made;
+    engine::Ref<engine::Sprite>& sprite = made[texture->image];
+    if (!sprite) {
+        engine::Rect r{0, 0, texture->textureSize.x, texture->textureSize.y};
+        sprite = engine::Sprite::Create(texture->image, r, {0.5f, 0.5f}, Constants::PPU);
+    }
+    return sprite.get();
 }
 }  // namespace
 

@@ -170,9 +170,14 @@ protected:
             fs::copy_file(src / f, root / "Resources" / f);
         }
         engine::Resources::SetDataRoot(root.string());
+        // Pictures and prefabs read from the full data folder by earlier tests must not linger.
+        engine::Sprite::ClearCache();
+        engine::Resources::UnloadAll();
     }
     void TearDown() override {
         DialogTest::TearDown();
+        engine::Sprite::ClearCache();
+        engine::Resources::UnloadAll();
         std::filesystem::remove_all(root);
     }
     std::filesystem::path root;
