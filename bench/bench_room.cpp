@@ -7,16 +7,17 @@
 #include "engine/input/PointerDispatcher.h"
 #include "engine/scene/Scenes.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/Renderer.h"
 #include "support/AllocationCounter.h"
 
 namespace {
 
-void LoadRoom() {
+void LoadRoom(const char* scene = "GameScene") {
     engine::Engine::Reset();
     engine::Scenes::Reset();
     engine::Log::SetConsole(false);
     engine::InstallPointerDispatcher();
-    engine::Scenes::LoadSceneNow("GameScene");
+    engine::Scenes::LoadSceneNow(scene);
 }
 
 // Steady frames, with the heap allocations they make (all of the process's) as a counter.
@@ -45,9 +46,27 @@ void BM_SupermarketFrameDrawn(benchmark::State& state) {
     for (int i = 0; i < 60; ++i)
         engine::Engine::Instance().Step(1.0f / 60.0f);
     RunFrames(state);
+    const auto& r = backend.renderer();
+    state.counters["commands"] = static_cast<double>(r.lastCommandCount());
+    state.counters["drawn"] = static_cast<double>(r.lastDrawnCount());
+    state.counters["scaled"] = static_cast<double>(r.lastScaledCount());
     engine::Engine::Instance().SetBackend(nullptr);
     engine::Engine::Reset();
 }
 BENCHMARK(BM_SupermarketFrameDrawn)->Unit(benchmark::kMillisecond);
+
+// The start screen: UI text and buttons over a picture, drawn.
+void BM_StartScreenFrameDrawn(benchmark::State& state) {
+    LoadRoom("StartScene");
+    platform::headless::HeadlessBackend backend(1280, 720);
+    backend.SetRenderEveryFrame(true);
+    engine::Engine::Instance().SetBackend(&backend);
+    for (int i = 0; i < 60; ++i)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    RunFrames(state);
+    engine::Engine::Instance().SetBackend(nullptr);
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_StartScreenFrameDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,7 +57,7 @@ uint64_t HashPixels(const uint32_t* px, size_t count) {
 
 // --- The raster cache file: a fixed header, then tightly packed ARGB8888 pixels. ---
 constexpr char kMagic[8] = {'W', 'M', 'R', 'A', 'S', 'T', 'E', 'R'};
-constexpr uint32_t kCacheVersion = 1;
+constexpr uint32_t kCacheVersion = 2;
 
 struct CacheHeader {
     char magic[8];
@@ -276,6 +276,36 @@ void WriteEntry(const std::string& path, uint64_t contentHash, int wantW, int wa
     if (ec) std::filesystem::remove(tmp, ec);
 }
 
+// The SVG drawn stretched to exactly w × h: its own size set to that and its uniform scaling
+// turned off (SDL_image keeps the aspect ratio of what it is asked for). Empty when the
+// root element is not one we can rewrite.
+std::string Stretched(const std::string& svg, int w, int h) {
+    const size_t open = svg.find("<svg");
+    const size_t close = open == std::string::npos ? open : svg.find('>', open);
+    if (close == std::string::npos) return {};
+    std::string tag = svg.substr(open, close - open);
+    if (tag.find("viewBox") == std::string::npos ||
+        tag.find("preserveAspectRatio") != std::string::npos || (!tag.empty() && tag.back() == '/'))
+        return {};
+    auto setAttr = [&tag](const char* name, int value) {
+        const std::string key = std::string(" ") + name + "=";
+        const size_t at = tag.find(key);
+        if (at == std::string::npos) {
+            tag += key + "\"" + std::to_string(value) + "\"";
+            return true;
+        }
+        const size_t q = at + key.size();
+        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) return false;
+        const size_t end = tag.find(tag[q], q + 1);
+        if (end == std::string::npos) return false;
+        tag.replace(q + 1, end - q - 1, std::to_string(value));
+        return true;
+    };
+    if (!setAttr("width", w) || !setAttr("height", h)) return {};
+    tag += " preserveAspectRatio=\"none\"";
+    return svg.substr(0, open) + tag + svg.substr(close);
+}
+
 // Runs on a worker: the raster cache, else SDL_image; then the mirror wanted.
 void Make(ImageCache::Job& job, const std::string& folder) {
     SDL_Surface* base = nullptr;
@@ -286,9 +316,22 @@ void Make(ImageCache::Job& job, const std::string& folder) {
         job.fromCache = ReadEntry(entry, job.contentHash, job.wantW, job.wantH, base, job.opaque,
                                   job.opaqueRect, job.damaged);
     if (base == nullptr) {
-        SDL_RWops* rw = SDL_RWFromConstMem(job.bytes->data(), static_cast<int>(job.bytes->size()));
-        SDL_Surface* decoded =
-            job.svg ? IMG_LoadSizedSVG_RW(rw, job.rasterW, job.rasterH) : IMG_Load_RW(rw, 0);
+        // Drawn with another aspect ratio than its own (a sprite scaled more one way).
+        const float sx = static_cast<float>(job.rasterW) / static_cast<float>(job.naturalW),
+                    sy = static_cast<float>(job.rasterH) / static_cast<float>(job.naturalH);
+        const float uniform = std::min(sx, sy);
+        const bool stretch = job.svg && (std::fabs(static_cast<float>(job.naturalW) * uniform -
+                                                   static_cast<float>(job.rasterW)) > 1.5f ||
+                                         std::fabs(static_cast<float>(job.naturalH) * uniform -
+                                                   static_cast<float>(job.rasterH)) > 1.5f);
+        const std::string stretched =
+            stretch ? Stretched(*job.bytes, job.rasterW, job.rasterH) : std::string();
+        const std::string& source = stretched.empty() ? *job.bytes : stretched;
+        SDL_RWops* rw = SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()));
+        SDL_Surface* decoded = !job.svg ? IMG_Load_RW(rw, 0)
+                               : stretched.empty()
+                                   ? IMG_LoadSizedSVG_RW(rw, job.rasterW, job.rasterH)
+                                   : IMG_LoadSVG_RW(rw);
         SDL_RWclose(rw);
         if (decoded == nullptr) {
             job.error = IMG_GetError();

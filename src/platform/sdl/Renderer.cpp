@@ -177,9 +177,7 @@ void Renderer::WrapUVs(std::vector<SDL_Vertex>& vertices, std::vector<int>& indi
     indices.swap(outI);
 }
 
-bool Renderer::AxisAlignedRect(Item& item) const {
-    // A picture on a rectangle (every sprite and UI image) goes through the blitter, which
-    // clips exactly and samples without the seams of two separately rasterised triangles.
+bool Renderer::AxisAlignedQuad(Item& item) const {
     if (item.vertexCount != 4 || item.cmd->indexCount != 6) return false;
     const SDL_Vertex* q = pixels_.data() + item.firstVertex;
     const SDL_Vertex &bl = q[0], &br = q[1], &tr = q[2], &tl = q[3];
@@ -193,6 +191,17 @@ bool Renderer::AxisAlignedRect(Item& item) const {
     const float w = std::fabs(br.position.x - bl.position.x);
     const float h = std::fabs(tl.position.y - bl.position.y);
     if (w < kEps || h < kEps) return false;
+    item.dst = {std::min(bl.position.x, br.position.x), std::min(bl.position.y, tl.position.y), w,
+                h};
+    return true;
+}
+
+bool Renderer::AxisAlignedRect(Item& item) const {
+    // A picture on a rectangle (every sprite and UI image) goes through the blitter, which
+    // clips exactly and samples without the seams of two separately rasterised triangles.
+    if (!AxisAlignedQuad(item)) return false;
+    const SDL_Vertex* q = pixels_.data() + item.firstVertex;
+    const SDL_Vertex &bl = q[0], &br = q[1], &tr = q[2], &tl = q[3];
     // Texture coordinates must run along the edges (u along bl→br, v along bl→tl) inside 0..1.
     for (int i = 0; i < 4; ++i)
         if (q[i].tex_coord.x < -1e-4f || q[i].tex_coord.x > 1.0001f || q[i].tex_coord.y < -1e-4f ||
@@ -207,8 +216,6 @@ bool Renderer::AxisAlignedRect(Item& item) const {
     // Screen y runs down: an upright picture has tl above bl and v growing from tl to bl.
     item.request.flipX = (br.position.x < bl.position.x) != (bl.tex_coord.x > br.tex_coord.x);
     item.request.flipY = (tl.position.y > bl.position.y) != (tl.tex_coord.y > bl.tex_coord.y);
-    item.dst = {std::min(bl.position.x, br.position.x), std::min(bl.position.y, tl.position.y), w,
-                h};
     return true;
 }
 
@@ -265,6 +272,8 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
             it.request.height = cmd.rasterHeight;
             it.blit = software_ && AxisAlignedRect(it);
             requests_.push_back(it.request);
+        } else if (cmd.kind != engine::DrawCommand::Kind::Text) {
+            it.fill = software_ && AxisAlignedQuad(it);
         }
         items_.push_back(it);
     }
@@ -273,9 +282,11 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
     for (Item& it : items_) {
         if (it.request.image.empty()) continue;
         it.tex = images_.Get(it.request);
-        if (it.tex == nullptr)
-            it.missing = true, it.blit = false;
-        else if (it.blit)
+        if (it.tex == nullptr) {
+            it.missing = true;
+            it.fill = it.blit;  // the stand-in is a solid rectangle too
+            it.blit = false;
+        } else if (it.blit)
             FinishBlit(it);
     }
 }
@@ -298,7 +309,16 @@ void Renderer::Cull() {
                 it.visible = false;
                 break;
             }
-        if (!it.visible || !it.blit || it.tex == nullptr || it.cmd->color.a < 1.0f) continue;
+        if (!it.visible || it.cmd->color.a < 1.0f) continue;
+        if (it.fill) {
+            const SDL_Rect o{
+                static_cast<int>(std::ceil(it.dst.x)), static_cast<int>(std::ceil(it.dst.y)),
+                static_cast<int>(std::floor(it.dst.x + it.dst.w) - std::ceil(it.dst.x)),
+                static_cast<int>(std::floor(it.dst.y + it.dst.h) - std::ceil(it.dst.y))};
+            if (o.w > 0 && o.h > 0 && occluders_.size() < kMaxOccluders) occluders_.push_back(o);
+            continue;
+        }
+        if (!it.blit || it.tex == nullptr) continue;
         const SDL_Rect& op = it.tex->opaqueRect;
         if (op.w <= 0 || op.h <= 0) continue;
         // The opaque part in screen pixels, rounded inwards.
@@ -345,6 +365,7 @@ void Renderer::DrawBlit(const Item& item) {
         const SDL_Rect di{static_cast<int>(d.x), static_cast<int>(d.y), item.src.w, item.src.h};
         SDL_RenderCopy(renderer_, tex, &item.src, &di);
     } else {
+        ++lastScaled_;
         SDL_RenderCopyF(renderer_, tex, &item.src, &d);
     }
     if (tinted) SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -352,6 +373,13 @@ void Renderer::DrawBlit(const Item& item) {
         SDL_SetTextureAlphaMod(tex, 255);
         if (item.tex->opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
     }
+}
+
+void Renderer::DrawFill(const Item& item) {
+    const SDL_Color c =
+        item.missing ? SDL_Color{255, 0, 255, ToByte(item.cmd->color.a)} : ToSdl(item.cmd->color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &item.dst);
 }
 
 void Renderer::Flush() {
@@ -437,6 +465,7 @@ void Renderer::DrawListed(const engine::DrawList& list, const engine::Camera* ca
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     lastCount_ = items_.size();
     lastDrawn_ = 0;
+    lastScaled_ = 0;
     for (const Item& it : items_) {
         if (!it.visible) continue;
         ++lastDrawn_;
@@ -445,6 +474,8 @@ void Renderer::DrawListed(const engine::DrawList& list, const engine::Camera* ca
             DrawText(it, list, camera);
         } else if (it.blit) {
             DrawBlit(it);
+        } else if (it.fill) {
+            DrawFill(it);
         } else {
             DrawGeometry(it, list);
         }

@@ -46,6 +46,8 @@ public:
     /// off screen or hidden), for tests and stats.
     size_t lastCommandCount() const { return lastCount_; }
     size_t lastDrawnCount() const { return lastDrawn_; }
+    /// Blits of the last Draw that had to resample (the texture not at the drawn size).
+    size_t lastScaledCount() const { return lastScaled_; }
 
     /// Splits triangles whose uvs leave 0..1 into pieces inside single picture tiles, with
     /// uvs moved back into 0..1, so pictures repeat (SDL has no texture wrapping).
@@ -64,6 +66,8 @@ private:
         bool blit = false;
         SDL_Rect src{};
         SDL_FRect dst{};
+        // A solid colour on an axis-aligned rectangle: filled at `dst`.
+        bool fill = false;
         bool visible = true;
     };
 
@@ -74,6 +78,9 @@ private:
     void Collect(const engine::DrawList& list, const engine::Camera* camera);
     /// Whether the quad of `item` is an axis-aligned picture rectangle; fills its request.
     bool AxisAlignedRect(Item& item) const;
+    /// Whether the quad of `item` is a rectangle along the axes; sets its `dst`.
+    bool AxisAlignedQuad(Item& item) const;
+    void DrawFill(const Item& item);
     void FinishBlit(Item& item) const;
     void Cull();
     void DrawBlit(const Item& item);
@@ -100,7 +107,7 @@ private:
     SDL_Texture* batchTex_ = nullptr;
     int outputWidth_ = 0, outputHeight_ = 0;
     bool covered_ = false;  // the last Cull found the whole output hidden by one picture
-    size_t lastCount_ = 0, lastDrawn_ = 0;
+    size_t lastCount_ = 0, lastDrawn_ = 0, lastScaled_ = 0;
 };
 
 }  // namespace platform::sdl

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "platform/sdl/TextureEviction.h"
@@ -106,8 +108,7 @@ float TextRenderer::LineSkip(bool bold, int pixelSize) {
     return f != nullptr ? static_cast<float>(TTF_FontLineSkip(f)) : 0.0f;
 }
 
-SDL_Texture* TextRenderer::Glyphs(const std::string& text, bool bold, int pixelSize, int& w,
-                                  int& h) {
+TextRenderer::Cached& TextRenderer::Glyphs(const std::string& text, bool bold, int pixelSize) {
     auto key = std::make_tuple(text, bold, pixelSize);
     auto it = glyphs_.find(key);
     if (it == glyphs_.end()) {
@@ -125,19 +126,65 @@ SDL_Texture* TextRenderer::Glyphs(const std::string& text, bool bold, int pixelS
         it = glyphs_.emplace(key, c).first;
     }
     it->second.lastUsed = frame_;
-    w = it->second.w;
-    h = it->second.h;
-    return it->second.texture;
+    return it->second;
 }
+
+namespace {
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+uint64_t Bits(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+bool SameRuns(const std::vector<engine::TextRun>& a, std::span<const engine::TextRun> b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].text != b[i].text || a[i].bold != b[i].bold ||
+            a[i].sizeFactor != b[i].sizeFactor || a[i].color != b[i].color ||
+            a[i].lineBreakBefore != b[i].lineBreakBefore)
+            return false;
+    return true;
+}
+}  // namespace
 
 void TextRenderer::Draw(const engine::DrawCommand& cmd, std::span<const engine::TextRun> runs,
                         SDL_FRect box, float scale) {
-    float height = 0;
-    auto pieces =
-        Layout(runs, cmd.fontSize * scale, cmd.lineSpacing, cmd.align, box.w, box.h, height);
-    for (const Piece& p : pieces) {
-        int w = 0, h = 0;
-        SDL_Texture* tex = Glyphs(p.text, p.bold, p.pixelSize, w, h);
+    const float fontSize = cmd.fontSize * scale;
+    uint64_t key = Mix(Mix(Mix(Bits(fontSize), Bits(cmd.lineSpacing)), Bits(box.w)), Bits(box.h));
+    key = Mix(key, static_cast<uint64_t>(cmd.align));
+    for (const engine::TextRun& r : runs) {
+        key = Mix(key, std::hash<std::string>{}(r.text));
+        key = Mix(key, (r.bold ? 1u : 0u) | (r.lineBreakBefore ? 2u : 0u));
+        key = Mix(Mix(key, Bits(r.sizeFactor)), Bits(r.color.r) ^ (Bits(r.color.g) << 32));
+        key = Mix(key, Bits(r.color.b) ^ (Bits(r.color.a) << 32));
+    }
+    CachedLayout& layout = layouts_[key];
+    if (!layout.laidOut || !SameRuns(layout.runs, runs) || layout.fontSize != fontSize ||
+        layout.lineSpacing != cmd.lineSpacing || layout.boxWidth != box.w ||
+        layout.boxHeight != box.h || layout.align != cmd.align) {
+        float height = 0;
+        layout.runs.assign(runs.begin(), runs.end());
+        layout.fontSize = fontSize;
+        layout.lineSpacing = cmd.lineSpacing;
+        layout.boxWidth = box.w;
+        layout.boxHeight = box.h;
+        layout.align = cmd.align;
+        layout.pieces = Layout(runs, fontSize, cmd.lineSpacing, cmd.align, box.w, box.h, height);
+        layout.laidOut = true;
+        layout.glyphs.clear();
+        for (const Piece& p : layout.pieces)
+            layout.glyphs.push_back(&Glyphs(p.text, p.bold, p.pixelSize));
+    }
+    layout.lastUsed = frame_;
+    for (size_t i = 0; i < layout.pieces.size(); ++i) {
+        const Piece& p = layout.pieces[i];
+        Cached& glyphs = *layout.glyphs[i];
+        glyphs.lastUsed = frame_;
+        SDL_Texture* tex = glyphs.texture;
+        const int w = glyphs.w, h = glyphs.h;
         if (tex == nullptr) continue;
         auto channel = [](float a, float b) {
             return static_cast<Uint8>(std::clamp(std::lround(a * b * 255.0f), 0L, 255L));
@@ -151,6 +198,13 @@ void TextRenderer::Draw(const engine::DrawCommand& cmd, std::span<const engine::
 }
 
 void TextRenderer::EndFrame() {
+    // Layouts go first, by the same rule as the glyphs: a layout is never older than the
+    // glyphs it points to, so none is left pointing to an evicted one.
+    const long frame = frame_ + 1;
+    if (frame % 60 == 0)
+        std::erase_if(layouts_, [frame](const auto& entry) {
+            return frame - entry.second.lastUsed > kEvictAfterFrames;
+        });
     EndFrameEvicting(glyphs_, frame_, kEvictAfterFrames);
 }
 

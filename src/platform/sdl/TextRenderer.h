@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/DrawList.h"
@@ -47,18 +48,31 @@ private:
     float Ascent(bool bold, int pixelSize) override;
     float LineSkip(bool bold, int pixelSize) override;
     TTF_Font* Font(bool bold, int pixelSize);
-    SDL_Texture* Glyphs(const std::string& text, bool bold, int pixelSize, int& w, int& h);
-
-    SDL_Renderer* renderer_;
-    std::string regularFile_, boldFile_;
-    bool searched_ = false;
-    std::map<std::pair<bool, int>, TTF_Font*> fonts_;
     struct Cached {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         long lastUsed = 0;
     };
+    Cached& Glyphs(const std::string& text, bool bold, int pixelSize);
+
+    SDL_Renderer* renderer_;
+    std::string regularFile_, boldFile_;
+    bool searched_ = false;
+    std::map<std::pair<bool, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, bool, int>, Cached> glyphs_;
+    /// A label's layout as last drawn, with its glyphs, so an unchanged label is drawn again
+    /// without laying it out or looking its words up (nor allocating). Keyed by a hash of
+    /// what it was laid out from; the inputs are kept to rule out a collision.
+    struct CachedLayout {
+        std::vector<engine::TextRun> runs;
+        float fontSize = 0, lineSpacing = 0, boxWidth = 0, boxHeight = 0;
+        engine::TextAlign align = engine::TextAlign::UpperLeft;
+        std::vector<Piece> pieces;
+        std::vector<Cached*> glyphs;  // map nodes stay put; evicted no earlier than this
+        long lastUsed = 0;
+        bool laidOut = false;
+    };
+    std::unordered_map<uint64_t, CachedLayout> layouts_;
     long frame_ = 0;
 };
 
