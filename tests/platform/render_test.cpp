@@ -191,6 +191,37 @@ TEST_F(RenderTest, SvgRasterisesAtTheSizeItIsDrawn) {
     EXPECT_EQ(big->width, 80);
     EXPECT_EQ(big->height, 40);
     EXPECT_EQ(images.Get(Request{"Art/missing", 10, 10}), nullptr);
+    // Drawn with another aspect ratio (a sprite scaled more one way): stretched to it.
+    const auto* wide = images.Get(Request{"Art/halves", 60, 10});
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->width, 60);
+    EXPECT_EQ(wide->height, 10);
+}
+
+TEST_F(RenderTest, ALabelIsDrawnAgainWhenItsTextChanges) {
+    HeadlessBackend backend(200, 100);
+    if (!backend.renderer().text().HasFont()) GTEST_SKIP() << "no system font";
+    Engine::Instance().SetBackend(&backend);
+    Node* cam = Node::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->backgroundColor = Color::black();
+    Node* ui = Node::Create("label");
+    auto* label = ui->AddComponent<Label>();
+    label->box = {0, 0, 200, 100};
+    auto bright = [&](const char* text) {
+        label->runs = {TextRun{text, true, 1.0f, Color::white(), false}};
+        Engine::Instance().Step(0.02f);
+        EXPECT_TRUE(backend.Screenshot((dir_ / "text.png").string()));
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (Pixel(backend.surface(), x, y).r > 200) ++n;
+        return n;
+    };
+    const int one = bright("I");
+    const int many = bright("WWWW");
+    EXPECT_GT(many, one * 4);
+    EXPECT_EQ(bright("I"), one);  // and back, from the kept layout
 }
 
 TEST_F(RenderTest, OpaquePicturesHideWhatIsBehindThemAndNothingOffScreenIsDrawn) {

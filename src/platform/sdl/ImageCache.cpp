@@ -279,14 +279,16 @@ void WriteEntry(const std::string& path, uint64_t contentHash, int wantW, int wa
 // The SVG drawn stretched to exactly w × h: its own size set to that and its uniform scaling
 // turned off (SDL_image keeps the aspect ratio of what it is asked for). Empty when the
 // root element is not one we can rewrite.
-std::string Stretched(const std::string& svg, int w, int h) {
+std::string Stretched(const std::string& svg, int naturalW, int naturalH, int w, int h) {
     const size_t open = svg.find("<svg");
     const size_t close = open == std::string::npos ? open : svg.find('>', open);
     if (close == std::string::npos) return {};
     std::string tag = svg.substr(open, close - open);
-    if (tag.find("viewBox") == std::string::npos ||
-        tag.find("preserveAspectRatio") != std::string::npos || (!tag.empty() && tag.back() == '/'))
+    if (tag.find("preserveAspectRatio") != std::string::npos || (!tag.empty() && tag.back() == '/'))
         return {};
+    // Without a view box the drawing is in the picture's own pixels.
+    if (tag.find("viewBox") == std::string::npos)
+        tag += " viewBox=\"0 0 " + std::to_string(naturalW) + " " + std::to_string(naturalH) + "\"";
     auto setAttr = [&tag](const char* name, int value) {
         const std::string key = std::string(" ") + name + "=";
         const size_t at = tag.find(key);
@@ -325,7 +327,8 @@ void Make(ImageCache::Job& job, const std::string& folder) {
                                          std::fabs(static_cast<float>(job.naturalH) * uniform -
                                                    static_cast<float>(job.rasterH)) > 1.5f);
         const std::string stretched =
-            stretch ? Stretched(*job.bytes, job.rasterW, job.rasterH) : std::string();
+            stretch ? Stretched(*job.bytes, job.naturalW, job.naturalH, job.rasterW, job.rasterH)
+                    : std::string();
         const std::string& source = stretched.empty() ? *job.bytes : stretched;
         SDL_RWops* rw = SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()));
         SDL_Surface* decoded = !job.svg ? IMG_Load_RW(rw, 0)
