@@ -1,6 +1,6 @@
 #include "app/Options.h"
 
-#include "app/Numbers.h"
+#include "engine/core/Numbers.h"
 
 namespace app {
 
@@ -55,21 +55,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.config.push_back(v);
         } else if (a == "--fixed-dt") {
             float dt = 0;
-            if (!value(v) || !ParseNumber(v, dt) || !(dt > 0.0f && dt <= 1.0f)) {
+            if (!value(v) || !engine::ParseNumber(v, dt) || !(dt > 0.0f && dt <= 1.0f)) {
                 error = "--fixed-dt expects seconds in (0, 1]";
                 return std::nullopt;
             }
             o.fixedDt = dt;
         } else if (a == "--seed") {
             int s = 0;
-            if (!value(v) || !ParseNumber(v, s)) {
+            if (!value(v) || !engine::ParseNumber(v, s)) {
                 error = "--seed expects an integer";
                 return std::nullopt;
             }
             o.seed = s;
         } else if (a == "--frames") {
             long n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 0) {
+            if (!value(v) || !engine::ParseNumber(v, n) || n < 0) {
                 error = "--frames expects a count";
                 return std::nullopt;
             }
@@ -78,8 +78,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             size_t x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
-                !ParseNumber(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !engine::ParseNumber(v.substr(0, x), w) ||
+                !engine::ParseNumber(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 ||
+                h > 8192) {
                 error = "--size expects WxH, e.g. 1280x720";
                 return std::nullopt;
             }

@@ -225,11 +225,14 @@ int Runner::Run() {
         for (long i = 0; i < frames && !engine::Engine::Instance().quitRequested(); ++i)
             Frame();
     } else {
-        long limit = options_.frames.value_or(-1);
-        for (long i = 0; limit < 0 || i < limit; ++i) {
-            if (engine::Engine::Instance().quitRequested()) break;
+        // Captured by value: in the browser the loop outlives this call.
+        backend_->Loop([this, limit = options_.frames.value_or(-1), i = 0L]() mutable {
+            if (engine::Engine::Instance().quitRequested() || (limit >= 0 && i >= limit))
+                return false;
+            ++i;
             Frame();
-        }
+            return true;
+        });
     }
     if (!options_.dump.empty() && !WriteDump(options_.dump)) code = 1;
     if (!options_.screenshot.empty() && !backend_->Screenshot(options_.screenshot)) code = 1;

@@ -2,6 +2,7 @@
 // plays in a window or runs headless (optionally following a script).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ public:
     virtual float FrameTime() = 0;
     /// Waits for the next frame when the window cannot pace itself (no vsync).
     virtual void Pace() {}
+    /// Calls `frame` until it returns false. A window loops here; the browser runs one call per
+    /// animation frame and returns at once (the runner then lives as long as the page).
+    virtual void Loop(std::function<bool()> frame) {
+        while (frame()) {
+        }
+    }
 };
 
 /// Makes the window or the headless backend; null (logged) when it cannot start.

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <type_traits>
 
-#include "app/Numbers.h"
+#include "engine/core/Numbers.h"
 #include "engine/input/Keyboard.h"
 
 namespace app {
@@ -21,7 +21,7 @@ std::vector<std::string> Split(const std::string& s) {
 
 template <class T>
 bool Num(const std::string& s, T& out) {
-    if (!ParseNumber(s, out)) return false;
+    if (!engine::ParseNumber(s, out)) return false;
     if constexpr (std::is_floating_point_v<T>)
         if (!std::isfinite(out)) return false;  // "nan", "inf" parse, but mean nothing here
     return true;

@@ -18,6 +18,12 @@ int main(int argc, char** argv) {
         std::printf("%s", app::Usage().c_str());
         return 0;
     }
+#if defined(__EMSCRIPTEN__)
+    // The page's frames run after main has returned: the runner lives as long as the page.
+    auto* runner = new app::Runner(*options);
+    return runner->Run();
+#else
     app::Runner runner(*options);
     return runner.Run();
+#endif
 }

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Numbers.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/DataRoot.h"
 
@@ -129,9 +130,8 @@ bool SvgNumber(std::string_view s, size_t& i, double& out) {
     if (!digits) return false;
     std::string_view text = s.substr(start, i - start);
     if (text.front() == '+') text.remove_prefix(1);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     // A digit run too long for a double is refused like any other absurd size.
-    return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+    return ParseNumber(text, out) && std::isfinite(out);
 }
 
 // A length ("70", "70px", " 70.5 "); other units are refused because the art is authored in

@@ -1,4 +1,4 @@
-#include "app/Numbers.h"
+#include "engine/core/Numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ TEST(NumbersTest, FractionsAreStrict) {
     for (const Case& c : cases) {
         float f = 42.0f;
         double d = 42.0;
-        EXPECT_EQ(app::ParseNumber(c.text, f), c.ok) << c.text;
-        EXPECT_EQ(app::ParseNumber(c.text, d), c.ok) << c.text;
+        EXPECT_EQ(engine::ParseNumber(c.text, f), c.ok) << c.text;
+        EXPECT_EQ(engine::ParseNumber(c.text, d), c.ok) << c.text;
         if (c.ok) {
             EXPECT_FLOAT_EQ(f, static_cast<float>(c.value)) << c.text;
             EXPECT_DOUBLE_EQ(d, c.value) << c.text;
@@ -36,11 +36,11 @@ TEST(NumbersTest, FractionsAreStrict) {
 
 TEST(NumbersTest, WholeNumbers) {
     long n = 0;
-    EXPECT_TRUE(app::ParseNumber("-17", n));
+    EXPECT_TRUE(engine::ParseNumber("-17", n));
     EXPECT_EQ(n, -17);
-    EXPECT_FALSE(app::ParseNumber("1.5", n));
-    EXPECT_FALSE(app::ParseNumber("+3", n));
-    EXPECT_FALSE(app::ParseNumber("99999999999999999999", n));
+    EXPECT_FALSE(engine::ParseNumber("1.5", n));
+    EXPECT_FALSE(engine::ParseNumber("+3", n));
+    EXPECT_FALSE(engine::ParseNumber("99999999999999999999", n));
 }
 
 }  // namespace

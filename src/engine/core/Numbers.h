@@ -1,4 +1,5 @@
-// Strict number parsing for the command line and scripts: the whole text must be the number,
+// Strict number parsing (command line, scripts, picture headers): the whole text must be the
+// number,
 // with no leading space or sign other than '-', and no hexadecimal. Whole numbers go through
 // std::from_chars; fractions through strtod/strtof with the same rules, because not every
 // standard library the game builds with has the floating-point from_chars.
@@ -8,18 +9,20 @@
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
-namespace app {
+namespace engine {
 
 template <class T>
-bool ParseNumber(const std::string& s, T& out) {
-    const char* begin = s.c_str();
-    const char* end = begin + s.size();
+bool ParseNumber(std::string_view text, T& out) {
     if constexpr (std::is_integral_v<T>) {
-        auto [p, ec] = std::from_chars(begin, end, out);
-        return ec == std::errc{} && p == end;
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc{} && p == text.data() + text.size();
     } else {
+        const std::string s(text);  // strtod needs the terminating NUL
+        const char* begin = s.c_str();
+        const char* end = begin + s.size();
         static_assert(std::is_floating_point_v<T>);
         // strtod would also take what from_chars refuses: spaces, '+', "0x" forms.
         if (s.empty() || s.front() == '+' || s.find_first_of(" \t\n\r\f\vxX") != s.npos)
@@ -38,4 +41,4 @@ bool ParseNumber(const std::string& s, T& out) {
     }
 }
 
-}  // namespace app
+}  // namespace engine
