@@ -3,10 +3,21 @@
 # configures and builds. Safe to run again: it installs nothing when nothing is missing and
 # rebuilds only what changed.
 #   tools/setup.sh [BUILD_DIR] [extra cmake args...]
+#   tools/setup.sh --web [WEB_BUILD_DIR] [extra cmake args...]   the browser build (Emscripten),
+#       with the browser its tests run in; the page lands in WEB_BUILD_DIR/web
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${1:-$ROOT/build}"
+WEB=0
+if [[ "${1:-}" == "--web" ]]; then
+  WEB=1
+  shift
+fi
+if ((WEB)); then
+  BUILD_DIR="${1:-$ROOT/build-web}"
+else
+  BUILD_DIR="${1:-$ROOT/build}"
+fi
 shift || true
 
 PACKAGES=(
@@ -17,6 +28,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   sox libsox-fmt-all
 )
+# Only for the browser build and its tests: the compiler, the JS optimiser's modules, the
+# screenshot writer, the font tools that find the font packed into the page, and the browser.
+WEB_PACKAGES=(emscripten node-acorn libstb-dev fontconfig fonts-dejavu-core chromium python3)
+if ((WEB)); then
+  PACKAGES=("${WEB_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -43,6 +60,15 @@ fi
 # The sounds are made by our own synthesis script; make any that are missing.
 if [[ -x "$ROOT/tools/make_sounds.sh" ]] && ! ls "$ROOT/data/Resources/Audio/"*.ogg >/dev/null 2>&1; then
   "$ROOT/tools/make_sounds.sh"
+fi
+
+if ((WEB)); then
+  if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
+    emcmake cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DWOBBLEMART_WERROR=ON "$@"
+  fi
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+  exit 0
 fi
 
 if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then

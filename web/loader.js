@@ -150,12 +150,16 @@
   }
 
   function start() {
+    window.wmStats.runtimeMs = performance.now();
     progress(downloadShare, 'Pictures…');
-    var scripted = params.getAll('arg').length > 0;
-    var args = scripted ? params.getAll('arg') : ['--data', '/data', '--user-dir', '/persistent'];
+    var args = params.getAll('arg');
+    if (args.length === 0) args = ['--data', '/data', '--user-dir', '/persistent'];
+    // Scripted runs start from a clean in-memory folder; the page keeps what the child made.
+    var scripted = args.indexOf('--headless') >= 0;
     Promise.all([loadFont(), decodePictures(), fetchFiles(),
                  scripted ? Promise.resolve() : openStorage()])
       .then(function () {
+        window.wmStats.picturesMs = performance.now();
         progress(1, '');
         loading.classList.add('done');
         window.wmStats.startMs = performance.now();
@@ -170,7 +174,7 @@
           log('loader: the game stopped: ' + e);
           code = 1;
         }
-        if (args.indexOf('--headless') < 0) {
+        if (!scripted) {
           afterFirstFrame();
           return;
         }

@@ -24,7 +24,7 @@ WebBackend::WebBackend(const WebOptions& options) : options_(options) {
     attr.alpha = EM_FALSE;
     attr.depth = EM_FALSE;
     attr.stencil = EM_FALSE;
-    attr.antialias = EM_TRUE;
+    attr.antialias = EM_FALSE;
     attr.premultipliedAlpha = EM_TRUE;
     context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attr);
     if (context_ <= 0) {
