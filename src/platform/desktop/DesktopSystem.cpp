@@ -2,22 +2,29 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
+// The browser build shares the folder and file rules, but starts no processes.
+#if !defined(__EMSCRIPTEN__)
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#if !defined(__EMSCRIPTEN__)
 #include <thread>
+#endif
 #include <vector>
 
 #include "engine/core/Log.h"
 
+#if !defined(__EMSCRIPTEN__)
 extern char** environ;
+#endif
 
 namespace platform::desktop {
 
@@ -64,6 +71,11 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 bool DesktopSystem::OpenURL(const std::string& url) {
+#if defined(__EMSCRIPTEN__)
+    // The page installs its own opener (a new tab); there is no process to start.
+    engine::Log::Error("OpenURL failed: no opener in this build for " + url);
+    return false;
+#else
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -79,6 +91,7 @@ bool DesktopSystem::OpenURL(const std::string& url) {
         }
     }).detach();
     return true;
+#endif
 }
 
 std::string DesktopSystem::UserDataFolder(const std::string& appName) {
