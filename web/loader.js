@@ -5,7 +5,9 @@
 // Query parameters, for tests and measurements (all addresses must be on this page's origin):
 //   arg=A (repeated)        the command line instead of the page's own
 //   file=URL|/path          fetched into the game's file system before start (repeated)
-//   collect=/path           posted to `report` after a scripted run returns (repeated)
+//   cwd=/path               the game's working folder (created), for files a script names
+//   collect=/path           a file, or every file of a folder, posted to `report` after a
+//                           scripted run returns (repeated)
 //   report=URL              where results go: POST URL?name=FILE per file, then URL?done=CODE
 //   measure=S               after the first frame, count frames for S seconds and report them
 (function () {
@@ -167,6 +169,11 @@
           var dir = path.slice(0, path.lastIndexOf('/'));
           if (dir) FS.mkdirTree(dir);
         });
+        var cwd = params.get('cwd');
+        if (cwd && cwd.charAt(0) === '/') {
+          FS.mkdirTree(cwd);
+          FS.chdir(cwd);
+        }
         var code;
         try {
           code = Module.callMain(args);
@@ -179,18 +186,21 @@
           return;
         }
         // A scripted run has finished inside callMain: hand its files over.
-        var files = params.getAll('collect');
+        var files = [];
+        params.getAll('collect').forEach(function (path) {
+          var found = FS.analyzePath(path);
+          if (!found.exists) log('loader: no file ' + path);
+          else if (FS.isDir(found.object.mode))
+            FS.readdir(path).forEach(function (name) {
+              var full = path + '/' + name;
+              if (name !== '.' && name !== '..' && FS.isFile(FS.stat(full).mode)) files.push(full);
+            });
+          else files.push(path);
+        });
         var chain = Promise.resolve();
         files.forEach(function (path) {
           chain = chain.then(function () {
-            var data;
-            try {
-              data = FS.readFile(path);
-            } catch (e) {
-              log('loader: no file ' + path);
-              return;
-            }
-            return report('name', path.slice(path.lastIndexOf('/') + 1), data);
+            return report('name', path.slice(path.lastIndexOf('/') + 1), FS.readFile(path));
           });
         });
         chain.then(function () { report('done', String(code), logLines.join('\n')); });

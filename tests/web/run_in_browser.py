@@ -5,7 +5,7 @@ A loopback HTTP server (Python's http.server) serves the built page and any extr
 the page (web/loader.js) fetches the files it is told to, runs the game, and posts the files
 it is told to collect back to this server, then a final "done" with the exit code and its log.
 
-  run_in_browser.py --page DIR --out DIR [--mount /prefix=DIR] [--file URL|/path]
+  run_in_browser.py --page DIR --out DIR [--mount /prefix=DIR] [--file URL|/path] [--cwd /path]
                     [--collect /path] [--measure S] [--timeout S] [--size WxH] -- GAME ARGS...
 
 Chromium is found on PATH (chromium, chromium-browser) or given by $WOBBLEMART_CHROMIUM.
@@ -94,6 +94,7 @@ def main():
     ap.add_argument("--mount", action="append", default=[])
     ap.add_argument("--file", action="append", default=[])
     ap.add_argument("--collect", action="append", default=[])
+    ap.add_argument("--cwd")
     ap.add_argument("--measure", type=float, default=0)
     ap.add_argument("--timeout", type=float, default=240)
     ap.add_argument("--size", default="1280x720")
@@ -113,6 +114,8 @@ def main():
 
     query = [("arg", a) for a in o.args] + [("file", f) for f in o.file]
     query += [("collect", c) for c in o.collect] + [("report", "/result")]
+    if o.cwd:
+        query.append(("cwd", o.cwd))
     if o.measure > 0:
         query.append(("measure", str(o.measure)))
     url = "http://127.0.0.1:%d/index.html?%s" % (port, urllib.parse.urlencode(query))

@@ -5,11 +5,12 @@ file(REMOVE_RECURSE ${OUT})
 get_filename_component(folder ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME)
 foreach(run run1 run2)
-  # The page starts with an empty in-memory user folder each time.
+  # The page starts with an empty in-memory user folder each time; what the script dumps on the
+  # way lands beside the final dump, as in the native run.
   execute_process(
     COMMAND ${PYTHON} ${DRIVER} --page ${PAGE} --out ${OUT}/${run} --mount /scenarios=${folder}
       --file "/scenarios/${name}|/run/scenario.script"
-      --collect /run/out/dump.json --collect /run/out/last.png
+      --cwd /run/out --collect /run/out
       -- --headless --data /data --user-dir /run/user --script /run/scenario.script
       --fixed-dt 0.0166667 --seed 1 --dump /run/out/dump.json --screenshot /run/out/last.png
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
