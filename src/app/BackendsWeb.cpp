@@ -8,11 +8,15 @@
 
 #include "app/Runner.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "engine/services/NativePlugin.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/web/Reachability.h"
 #include "engine/web/WebRequest.h"
+#include "platform/desktop/NativeDialogs.h"
+#include "platform/headless/RecordingPlugin.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebBridge.h"
 
@@ -39,10 +43,18 @@ public:
         : backend_(MakeWebOptions(o)),
           reachability_(engine::Reachability::Settings{
               engine::Config::GetString("network.reachabilityProbe"),
-              engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}) {
+              engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}),
+          recorder_(dialogs_),
+          pluginClass_(o.headless ? static_cast<engine::INativePlugin*>(&recorder_) : &dialogs_) {
         engine::Application::SetPlatform("WebGL");
+        // The plug-in's dialogs are drawn by the engine, as on the desktop.
+        engine::NativeBridge::SetClassFinder([this](const std::string& name) {
+            return name == "com.orv.marlo.OrvPlugin" ? &pluginClass_ : nullptr;
+        });
         engine::WebRequest::SetTransport(&backend_.transport());
         engine::WebRequest::SetCacheFolder(engine::Application::persistentDataPath() + "/WebCache");
+        // Downloaded pictures are the only files outside the data that sprites may name.
+        engine::Resources::SetDownloadFolder(engine::WebRequest::cacheFolder());
         engine::Application::SetReachabilityProvider(
             [this] { return reachability_.internetReachability(); });
         if (o.headless) {
@@ -57,6 +69,7 @@ public:
     }
     ~WebRun() override {
         engine::PlayerPrefs::SetSavedListener(nullptr);
+        engine::NativeBridge::SetClassFinder(nullptr);
         engine::Application::SetReachabilityProvider(nullptr);
         engine::WebRequest::SetTransport(nullptr);
     }
@@ -83,6 +96,9 @@ public:
 private:
     platform::web::WebBackend backend_;
     engine::Reachability reachability_;
+    platform::desktop::DesktopPlugin dialogs_;
+    platform::headless::RecordingPlugin recorder_;
+    platform::desktop::PluginClass pluginClass_;
     std::function<bool()> frame_;
     double last_ = 0;
 };

@@ -26,8 +26,12 @@ public:
     void onButtonTapped(const std::string& btn) override {
         RecordingPlugin::Record("onButtonTapped", {btn});
         if (!inner_) return;
+#if defined(__EMSCRIPTEN__)
+        inner_->onButtonTapped(btn);  // the browser build has no threads
+#else
         std::thread worker([inner = inner_, btn] { inner->onButtonTapped(btn); });
         worker.join();
+#endif
     }
 
 private:
