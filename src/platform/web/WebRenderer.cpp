@@ -320,28 +320,29 @@ void WebRenderer::Use(GLuint texture) {
 }
 
 void WebRenderer::AddGeometry(const engine::DrawCommand& cmd, const engine::Camera* camera) {
-    if (cmd.vertices.empty() || cmd.indices.size() < 3) return;
+    const auto verts = list_.Vertices(cmd);
+    const auto idx = list_.Indices(cmd);
+    if (verts.empty() || idx.size() < 3) return;
     GLuint tex = 0;
     engine::Color c = cmd.color;
     if (!cmd.image.empty()) {
-        tex = images_.Get(cmd.image, cmd.rasterWidth, cmd.rasterHeight);
+        tex = images_.Get(cmd.image.path(), cmd.rasterWidth, cmd.rasterHeight);
         if (tex == 0) c = {1.0f, 0.0f, 1.0f, cmd.color.a};  // missing picture stand-in
     }
     Use(tex);
     const auto base = static_cast<unsigned>(vertices_.size());
-    for (const engine::DrawVertex& v : cmd.vertices) {
+    for (const engine::DrawVertex& v : verts) {
         engine::Vector2 s = ToScreen(v.position, cmd.screenSpace, camera);
         vertices_.push_back({s.x, s.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a});
     }
-    const size_t whole = cmd.indices.size() / 3 * 3;
+    const size_t whole = idx.size() / 3 * 3;
     for (size_t t = 0; t < whole; t += 3) {
         bool inside = true;
         for (size_t k = 0; k < 3; ++k)
-            inside = inside && cmd.indices[t + k] >= 0 &&
-                     static_cast<size_t>(cmd.indices[t + k]) < cmd.vertices.size();
+            inside = inside && idx[t + k] >= 0 && static_cast<size_t>(idx[t + k]) < verts.size();
         if (!inside) continue;
         for (size_t k = 0; k < 3; ++k)
-            indices_.push_back(base + static_cast<unsigned>(cmd.indices[t + k]));
+            indices_.push_back(base + static_cast<unsigned>(idx[t + k]));
         batches_.back().count += 3;
     }
 }
@@ -360,10 +361,12 @@ void WebRenderer::AddQuad(GLuint texture, float x0, float y0, float x1, float y1
 }
 
 void WebRenderer::AddText(const engine::DrawCommand& cmd, const engine::Camera* camera) {
-    if (cmd.vertices.size() < 4 || cmd.runs.empty()) return;
+    const auto verts = list_.Vertices(cmd);
+    const auto runs = list_.Runs(cmd);
+    if (verts.size() < 4 || runs.empty()) return;
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (size_t i = 0; i < 4; ++i) {
-        engine::Vector2 p = ToScreen(cmd.vertices[i].position, cmd.screenSpace, camera);
+        engine::Vector2 p = ToScreen(verts[i].position, cmd.screenSpace, camera);
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
@@ -375,7 +378,7 @@ void WebRenderer::AddText(const engine::DrawCommand& cmd, const engine::Camera* 
         scale = std::fabs(b.y - a.y);
     }
     float height = 0;
-    auto pieces = engine::LayoutText(cmd.runs, cmd.fontSize * scale, cmd.lineSpacing, cmd.align,
+    auto pieces = engine::LayoutText(runs, cmd.fontSize * scale, cmd.lineSpacing, cmd.align,
                                      x1 - x0, y1 - y0, height, text_);
     for (const engine::TextPiece& p : pieces) {
         int w = 0, h = 0;
