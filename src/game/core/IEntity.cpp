@@ -164,7 +164,13 @@ void IEntity::PlaySound(engine::AudioClip* clip, bool force, bool loop) {
     }
     audioSourceClip = clip;
     source->loop = loop;
-    source->PlayOneShot(clip);
+    // One-shots never repeat: a looping clip (a speaker's tune) plays on the source's own voice.
+    if (loop) {
+        source->clip = clip;
+        source->Play();
+    } else {
+        source->PlayOneShot(clip);
+    }
 }
 
 void IEntity::StopSound() {
