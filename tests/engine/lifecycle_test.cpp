@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,75 @@ TEST_F(LifecycleTest, FixedStepsFollowFrameTime) {
     calls.clear();
     Engine::Instance().Step(0.01f);  // carried time completes a third step
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.FixedUpdate"), 1);
+}
+
+// The engine calls only the passes a type overrides, itself or through a base of its own.
+class OnlyLate : public Component {
+public:
+    void LateUpdate() override { calls.push_back("late"); }
+};
+class UpdateBase : public Component {
+public:
+    void Update() override { calls.push_back("base.Update"); }
+};
+class FromBase : public UpdateBase {};
+class Quiet : public Component {
+public:
+    void Start() override { calls.push_back("quiet.Start"); }
+};
+
+TEST_F(LifecycleTest, OnlyOverriddenPassesAreCalled) {
+    EXPECT_EQ(PassesOf<Probe>(), Component::kAllPasses);
+    EXPECT_EQ(PassesOf<OnlyLate>(), Component::kLateUpdatePass);
+    EXPECT_EQ(PassesOf<FromBase>(), Component::kUpdatePass);
+    EXPECT_EQ(PassesOf<Quiet>(), 0);
+
+    Node* n = Node::Create("n");
+    n->AddComponent<OnlyLate>();
+    n->AddComponent<FromBase>();
+    n->AddComponent<Quiet>();
+    // Added without its type known: unregistered, so every pass is called (and is harmless).
+    n->AddComponent(std::make_unique<OnlyLate>());
+    Engine::Instance().Step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"quiet.Start", "base.Update", "late", "late"}));
+}
+
+TEST(NodeTest, WorldTransformsFollowEveryChangeAboveThem) {
+    // Caches are read in between, so a stale one would show.
+    Node* a = Node::Create("a");
+    Node* b = Node::Create("b", a);
+    Node* c = Node::Create("c", b);
+    c->SetLocalPosition({1, 0, 0});
+    EXPECT_NEAR(c->position().x, 1, 1e-5);
+    a->SetLocalPosition({10, 0, 0});
+    EXPECT_NEAR(c->position().x, 11, 1e-5);
+    EXPECT_NEAR(b->position().x, 10, 1e-5);
+    b->SetLocalRotation(90);
+    EXPECT_NEAR(c->position().x, 10, 1e-5);
+    EXPECT_NEAR(c->position().y, 1, 1e-5);
+    a->SetLocalScale({2, 2, 1});
+    EXPECT_NEAR(c->position().y, 2, 1e-5);
+
+    // Re-parented with local values kept, under another parent, and back to the root.
+    Node* d = Node::Create("d");
+    d->SetLocalPosition({0, 100, 0});
+    EXPECT_NEAR(d->position().y, 100, 1e-5);
+    b->SetParent(d, false);
+    EXPECT_NEAR(c->position().x, 0, 1e-5);
+    EXPECT_NEAR(c->position().y, 101, 1e-5);
+    c->SetParent(nullptr, false);
+    EXPECT_NEAR(c->position().x, 1, 1e-5);
+    EXPECT_NEAR(c->position().y, 0, 1e-5);
+
+    // A detached tree, read before it is adopted, moves with its new parent.
+    auto loose = Node::CreateDetached("loose");
+    Node* leaf = Node::Create("leaf", loose.get());
+    leaf->SetLocalPosition({0, 1, 0});
+    EXPECT_NEAR(leaf->position().y, 1, 1e-5);
+    d->Adopt(std::move(loose));
+    EXPECT_NEAR(leaf->position().y, 101, 1e-5);
+    d->Translate({5, 0, 0});
+    EXPECT_NEAR(leaf->position().x, 5, 1e-5);
 }
 
 TEST(NodeTest, SetParentKeepsWorldPositionOrLocal) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -296,6 +299,105 @@ TEST(Physics2DTest, QueriesSeeEveryChangeSinceTheLastOne) {
     EXPECT_EQ(Physics2D::OverlapPoint({4.5f, 151}), c);
     c->SetOffset({0, 20});
     EXPECT_EQ(Physics2D::OverlapPoint({-20, 151}), c);
+}
+
+// Random edits of a small scene (moves, turns and scales at every level, re-parenting, layer
+// changes, enabling, activation, destruction), with transforms read in between, and after each
+// a query compared with a scan of every collider's current box.
+TEST(Physics2DTest, QueriesMatchAScanOfCurrentBoxesUnderRandomEdits) {
+    std::mt19937 rng(20261223u);
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    std::vector<Ref<Node>> nodes;
+    std::vector<Ref<BoxCollider2D>> colliders;
+    for (int i = 0; i < 40; ++i) {
+        Node* parent = i < 4 ? nullptr : nodes[pick(nodes.size())].get();
+        Node* n = Node::Create("n" + std::to_string(i), parent);
+        n->SetLocalPosition({uniform(-4, 4), uniform(-4, 4), uniform(-5, 5)});
+        n->SetLayer(8 + static_cast<int>(pick(2)));
+        nodes.push_back(n);
+        if (i % 4 != 0) {
+            auto* c = n->AddComponent<BoxCollider2D>();
+            c->SetSize({uniform(0.5f, 3), uniform(0.5f, 3)});
+            colliders.push_back(c);
+        }
+    }
+    auto eligible = [](BoxCollider2D* c, int mask) {
+        if (!c->isActiveAndEnabled() || c->IsDestroyPending()) return false;
+        for (Node* n = c->node(); n != nullptr; n = n->parent())
+            if (n->IsDestroyPending()) return false;
+        return (mask & Physics2D::LayerMask(c->node()->layer())) != 0;
+    };
+    auto nearer = [](BoxCollider2D* a, BoxCollider2D* b) {
+        const float za = a->worldBox().z, zb = b->worldBox().z;
+        return za != zb ? za < zb : a->GetInstanceID() < b->GetInstanceID();
+    };
+    int checked = 0;
+    for (int step = 0; step < 1500; ++step) {
+        Node* n = nodes[pick(nodes.size())].get();
+        if (n == nullptr) continue;
+        switch (pick(12)) {
+            case 0:
+                n->Translate({uniform(-0.3f, 0.3f), uniform(-0.3f, 0.3f), 0});
+                break;
+            case 1:
+                n->SetLocalRotation(uniform(0, 360));
+                break;
+            case 2:
+                n->SetLocalScale({uniform(0.5f, 2), uniform(0.5f, 2), 1});
+                break;
+            case 3:
+                n->SetLayer(8 + static_cast<int>(pick(2)));
+                break;
+            case 4:
+                n->SetActive(!n->activeSelf());
+                break;
+            case 5: {
+                Node* p = nodes[pick(nodes.size())].get();
+                if (p == nullptr || p->IsChildOf(n)) p = nullptr;
+                n->SetParent(p, pick(2) == 0);
+                break;
+            }
+            case 6:
+                if (BoxCollider2D* c = colliders[pick(colliders.size())].get()) {
+                    c->SetEnabled(!c->enabled());
+                    c->SetOffset({uniform(-1, 1), uniform(-1, 1)});
+                }
+                break;
+            case 7:
+                if (pick(8) == 0) Object::Destroy(n);
+                break;
+            case 8:
+                Engine::Instance().Step(0.02f);
+                break;
+            default:
+                (void)n->position();
+                break;  // caches refreshed in between
+        }
+        const Vector2 p{uniform(-8, 8), uniform(-8, 8)};
+        const int mask = pick(3) == 0 ? Physics2D::AllLayers : Physics2D::LayerMask(8);
+        std::vector<BoxCollider2D*> expected;
+        for (auto& ref : colliders)
+            if (BoxCollider2D* c = ref.get(); c && eligible(c, mask) && c->worldBox().Contains(p))
+                expected.push_back(c);
+        std::sort(expected.begin(), expected.end(), nearer);
+        ASSERT_EQ(PointHits(p, 64, mask), expected) << "step " << step;
+
+        BoxCollider2D* probe = colliders[pick(colliders.size())].get();
+        if (probe == nullptr || !probe->isActiveAndEnabled()) continue;
+        expected.clear();
+        for (auto& ref : colliders)
+            if (BoxCollider2D* c = ref.get(); c && c != probe &&
+                                              eligible(c, Physics2D::AllLayers) &&
+                                              probe->worldBox().Overlaps(c->worldBox()))
+                expected.push_back(c);
+        std::sort(expected.begin(), expected.end(), nearer);
+        ASSERT_EQ(OverlapHits(*probe, 64), expected) << "step " << step;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(Physics2DTest, BrokenTransformIsNeverFoundAndRecovers) {

@@ -9,7 +9,14 @@
 namespace engine {
 
 Component::~Component() {
-    if (updateSlot_ >= 0) Engine::Instance().UnregisterBehaviour(this);
+    if (slots_[0] >= 0) Engine::Instance().UnregisterBehaviour(this);
+}
+
+void Component::WatchNode(bool on) {
+    if (on == watchesNode_ || node_ == nullptr) return;
+    watchesNode_ = on;
+    node_->watchers_ += on ? 1 : -1;
+    node_->soleWatcher_ = on && node_->watchers_ == 1 ? this : nullptr;
 }
 
 const std::string& Component::name() const {
@@ -78,6 +85,7 @@ void Component::StopAllRoutines() {
 void Component::RequestDestroy() {
     destroyPending_ = true;
     Engine::Instance().QueueDestroy(this);
+    if (watchesNode_) OnNodeChanged();
 }
 
 void Component::DestroyNow() {
@@ -92,7 +100,7 @@ void Component::DestroyNow() {
     destroyed_ = true;
     destroyPending_ = true;
     MarkDead();
-    if (updateSlot_ >= 0) Engine::Instance().UnregisterBehaviour(this);
+    if (slots_[0] >= 0) Engine::Instance().UnregisterBehaviour(this);
     // A component destroyed on its own leaves its node now; one destroyed with its node goes
     // when the node is freed.
     if (node_ != nullptr && !node_->IsDestroyPending()) {

@@ -1,7 +1,9 @@
 // Base of all behaviour on a node, with the engine's lifecycle.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -66,9 +68,18 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
+    /// Which of FixedUpdate, Update and LateUpdate a type overrides (`PassesOf<T>()`); the
+    /// engine calls only those.
+    static constexpr uint8_t kFixedUpdatePass = 1, kUpdatePass = 2, kLateUpdatePass = 4,
+                             kAllPasses = 7;
+
 protected:
     void RequestDestroy() override;
     void DestroyNow() override;
+    /// While on, the node calls OnNodeChanged when it or an ancestor moves, when its layer
+    /// changes and when it or an ancestor is marked for destruction.
+    void WatchNode(bool on);
+    virtual void OnNodeChanged() {}
 
 private:
     friend class Node;
@@ -84,7 +95,23 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
-    int updateSlot_ = -1;
+    bool watchesNode_ = false;
+    uint8_t passes_ = kAllPasses;
+    // Slots in the engine's lists: every behaviour, then one list per pass.
+    int slots_[4] = {-1, -1, -1, -1};
 };
+
+/// The per-frame passes a component type takes part in. A pass counts as overridden unless
+/// `&T::F` names Component's own empty function; a name that cannot be taken (hidden,
+/// overloaded) counts as overridden too.
+#define ENGINE_OVERRIDES(F) \
+    (!requires { requires std::is_same_v<decltype(&T::F), void (Component::*)()>; })
+template <class T>
+constexpr uint8_t PassesOf() {
+    return static_cast<uint8_t>((ENGINE_OVERRIDES(FixedUpdate) ? Component::kFixedUpdatePass : 0) |
+                                (ENGINE_OVERRIDES(Update) ? Component::kUpdatePass : 0) |
+                                (ENGINE_OVERRIDES(LateUpdate) ? Component::kLateUpdatePass : 0));
+}
+#undef ENGINE_OVERRIDES
 
 }  // namespace engine

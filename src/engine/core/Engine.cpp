@@ -61,6 +61,7 @@ Node* Engine::AttachRoot(std::unique_ptr<Node> root, int sceneHandle) {
     raw->parent_ = nullptr;
     raw->inWorld_ = true;
     raw->Walk([&](Node* n) { n->sceneHandle_ = sceneHandle; });
+    raw->MarkTransformChanged();
     roots_.push_back(std::move(root));
     raw->UpdateActivation();
     return raw;
@@ -93,17 +94,25 @@ void Engine::DestroyScene(int sceneHandle) {
 }
 
 void Engine::RegisterBehaviour(Component* c) {
-    c->updateSlot_ = static_cast<int>(behaviours_.size());
-    behaviours_.push_back(c);
+    for (int l = 0; l < 4; ++l) {
+        if (l != kAllList && (c->passes_ & (1u << (l - 1))) == 0) continue;
+        BehaviourList& list = behaviours_[l];
+        c->slots_[l] = static_cast<int>(list.items.size());
+        list.items.push_back(c);
+    }
 }
 
 void Engine::UnregisterBehaviour(Component* c) {
-    if (c->updateSlot_ >= 0 && c->updateSlot_ < static_cast<int>(behaviours_.size()) &&
-        behaviours_[c->updateSlot_] == c) {
-        behaviours_[c->updateSlot_] = nullptr;
-        ++behaviourHoles_;
+    for (int l = 0; l < 4; ++l) {
+        BehaviourList& list = behaviours_[l];
+        const int slot = c->slots_[l];
+        if (slot >= 0 && slot < static_cast<int>(list.items.size()) &&
+            list.items[static_cast<size_t>(slot)] == c) {
+            list.items[static_cast<size_t>(slot)] = nullptr;
+            ++list.holes;
+        }
+        c->slots_[l] = -1;
     }
-    c->updateSlot_ = -1;
     if (c->startQueued_)
         startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), c),
                           startQueue_.end());
@@ -147,16 +156,18 @@ void Engine::FlushDestroys() {
             if (Object::IsAlive(ids[i])) Object::DestroyImmediate(batch[i]);
     }
     graveyard_.clear();
-    if (behaviourHoles_ > 64 && behaviourHoles_ * 2 > behaviours_.size() && !iterating_) {
-        std::vector<Component*> packed;
-        packed.reserve(behaviours_.size() - behaviourHoles_);
-        for (Component* c : behaviours_)
+    if (iterating_) return;
+    for (int l = 0; l < 4; ++l) {
+        BehaviourList& list = behaviours_[l];
+        if (list.holes <= 64 || list.holes * 2 <= list.items.size()) continue;
+        size_t kept = 0;
+        for (Component* c : list.items)
             if (c != nullptr) {
-                c->updateSlot_ = static_cast<int>(packed.size());
-                packed.push_back(c);
+                c->slots_[l] = static_cast<int>(kept);
+                list.items[kept++] = c;
             }
-        behaviours_.swap(packed);
-        behaviourHoles_ = 0;
+        list.items.resize(kept);
+        list.holes = 0;
     }
 }
 
@@ -164,9 +175,10 @@ void Engine::SetPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     if (paused && pointerDispatcher_ != nullptr) pointerDispatcher_->CancelAll();
-    size_t n = behaviours_.size();
+    const std::vector<Component*>& all = behaviours_[kAllList].items;
+    const size_t n = all.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
+        Component* c = all[i];
         if (c != nullptr && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
     }
 }
@@ -202,6 +214,19 @@ void Engine::HandleInput(const InputEvent& e) {
     }
 }
 
+template <void (Component::*Pass)()>
+void Engine::RunPass(int list) {
+    // By index, and only as far as the list reached when the pass began: a behaviour may add
+    // components (they wait for their Start anyway) or remove them (their slot turns null)
+    // while the pass runs.
+    const std::vector<Component*>& items = behaviours_[list].items;
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = items[i];
+        if (c != nullptr && c->enabledState_ && c->started_) (c->*Pass)();
+    }
+}
+
 void Engine::Step(float deltaTime) {
     float dt = std::clamp(deltaTime, 0.0f, Time::maximumDeltaTime);
     Time::unscaledDeltaTime = deltaTime;
@@ -233,28 +258,16 @@ void Engine::Step(float deltaTime) {
         Time::fixedTime += fixedDt;
         Time::inFixedStep = true;
         Time::deltaTime = static_cast<float>(fixedDt);
-        size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c != nullptr && c->enabledState_ && c->started_) c->FixedUpdate();
-        }
+        RunPass<&Component::FixedUpdate>(kFixedList);
         Time::inFixedStep = false;
         Time::deltaTime = dt;
     }
 
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c != nullptr && c->enabledState_ && c->started_) c->Update();
-    }
+    RunPass<&Component::Update>(kUpdateList);
 
     routines_->ResumeAll();
 
-    n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c != nullptr && c->enabledState_ && c->started_) c->LateUpdate();
-    }
+    RunPass<&Component::LateUpdate>(kLateList);
     for (auto& hook : lateHooks_)
         hook();
     iterating_ = false;

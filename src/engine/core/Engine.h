@@ -132,9 +132,19 @@ private:
     void HandleInput(const InputEvent& e);
     void SetPaused(bool paused);
 
+    // Every behaviour (list 0) and those that take part in each pass (1 FixedUpdate, 2 Update,
+    // 3 LateUpdate), each in registration order. Unregistering leaves a hole; holes are packed
+    // between frames.
+    struct BehaviourList {
+        std::vector<Component*> items;
+        size_t holes = 0;
+    };
+    static constexpr int kAllList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3;
+    template <void (Component::*Pass)()>
+    void RunPass(int list);
+
     std::vector<std::unique_ptr<Node>> roots_;
-    std::vector<Component*> behaviours_;
-    size_t behaviourHoles_ = 0;
+    BehaviourList behaviours_[4];
     std::vector<Component*> startQueue_;
     std::vector<Object*> destroyQueue_;
     std::vector<std::unique_ptr<Object>> graveyard_;

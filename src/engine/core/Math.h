@@ -240,8 +240,12 @@ struct Affine2D {
     float sz = 1.0f, tz = 0.0f;
 
     static Affine2D TRS(Vector3 t, float degrees, Vector3 s) {
-        float r = degrees * Mathf::Deg2Rad;
-        float cs = std::cos(r), sn = std::sin(r);
+        float cs = 1.0f, sn = 0.0f;  // most nodes are not turned: no trigonometry for them
+        if (degrees != 0.0f) {
+            const float r = degrees * Mathf::Deg2Rad;
+            cs = std::cos(r);
+            sn = std::sin(r);
+        }
         Affine2D m;
         m.a = cs * s.x;
         m.b = sn * s.x;

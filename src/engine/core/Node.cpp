@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -34,7 +35,7 @@ Node* Node::Adopt(std::unique_ptr<Node> child) {
     raw->inWorld_ = false;
     raw->Walk([&](Node* n) { n->sceneHandle_ = sceneHandle_; });
     children_.push_back(std::move(child));
-    MarkTransformChanged();
+    raw->MarkTransformChanged();
     raw->UpdateActivation();
     return raw;
 }
@@ -50,8 +51,10 @@ void Node::SetLayer(int layer) {
         Log::Error("Node '" + name + "': layer " + std::to_string(layer) + " is outside 0-31");
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
-    MarkTransformChanged();  // colliders must re-sync their layer
+    MarkHierarchyChanged();
+    if (watchers_ > 0) NotifyWatchers();  // colliders re-sync their layer
 }
 
 void Node::SetActive(bool value) {
@@ -77,7 +80,7 @@ void Node::UpdateActivation() {
     std::vector<Node*> changed;
     CollectActivationChanges(parentActive, changed);
     if (changed.empty()) return;
-    MarkTransformChanged();
+    MarkHierarchyChanged();
     // Lifecycle calls run after all flags are settled, parents before children, so a
     // callback sees a consistent tree. A callback may destroy or move later nodes: check ids.
     std::vector<int> ids;
@@ -125,7 +128,7 @@ void Node::SetSiblingIndex(int index) {
     auto self = std::move(v[from]);
     v.erase(v.begin() + from);
     v.insert(v.begin() + index, std::move(self));
-    MarkTransformChanged();
+    MarkHierarchyChanged();
 }
 
 void Node::SetAsLastSibling() {
@@ -172,6 +175,25 @@ int Node::sceneHandle() const {
 
 void Node::MarkTransformChanged() {
     ++transformEpoch_;
+    InvalidateWorld();
+}
+
+void Node::InvalidateWorld() {
+    // Already stale: so is the subtree, and its watchers were told when it went stale.
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    if (watchers_ > 0) NotifyWatchers();
+    for (auto& ch : children_)
+        ch->InvalidateWorld();
+}
+
+void Node::NotifyWatchers() {
+    if (soleWatcher_ != nullptr) {
+        soleWatcher_->OnNodeChanged();
+        return;
+    }
+    for (auto& c : components_)
+        if (c->watchesNode_) c->OnNodeChanged();
 }
 
 // Writing the same value again (parallax, camera apply, following a resting finger) is no
@@ -193,10 +215,10 @@ void Node::SetLocalScale(Vector3 s) {
 }
 
 const Affine2D& Node::localToWorldMatrix() const {
-    if (worldCacheEpoch_ != transformEpoch_) {
+    if (worldDirty_) {
         Affine2D local = Affine2D::TRS(localPosition_, localRotation_, localScale_);
         worldCache_ = parent_ != nullptr ? parent_->localToWorldMatrix() * local : local;
-        worldCacheEpoch_ = transformEpoch_;
+        worldDirty_ = false;
     }
     return worldCache_;
 }
@@ -240,6 +262,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
                 break;
             }
         parent_ = nullptr;
+        MarkTransformChanged();
     } else {
         Engine::Instance().RemoveRoot(this, &self);
     }
@@ -280,11 +303,18 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
 }
 
 Component* Node::AddComponent(std::unique_ptr<Component> component) {
+    const uint8_t passes =
+        component ? ComponentRegistry::Passes(*component) : Component::kAllPasses;
+    return AddComponent(std::move(component), passes);
+}
+
+Component* Node::AddComponent(std::unique_ptr<Component> component, uint8_t passes) {
     Component* c = component.get();
     c->node_ = this;
+    c->passes_ = passes;
     components_.push_back(std::move(component));
     Engine::Instance().RegisterBehaviour(c);
-    MarkTransformChanged();
+    MarkHierarchyChanged();
     c->RefreshState();
     return c;
 }
@@ -344,6 +374,10 @@ Node* Node::FindByName(std::string_view name) {
 void Node::RequestDestroy() {
     destroyPending_ = true;
     Engine::Instance().QueueDestroy(this);
+    // Colliders below are never found from now on: they re-sync their filter.
+    Walk([](Node* n) {
+        if (n->watchers_ > 0) n->NotifyWatchers();
+    });
 }
 
 void Node::DestroyTree() {

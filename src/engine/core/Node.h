@@ -81,15 +81,21 @@ public:
         return worldToLocalMatrix().MultiplyVector(v);
     }
 
-    /// Bumped on every transform or hierarchy change anywhere; lets caches know they are stale.
+    /// Bumped on every transform or hierarchy change anywhere; lets caches of the whole world
+    /// know they are stale. A node's own world matrix is kept by a dirty flag of its own, so a
+    /// move elsewhere does not make it recompute.
     static uint64_t TransformEpoch() { return transformEpoch_; }
 
     // Components.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+        return static_cast<T*>(
+            AddComponent(std::make_unique<T>(std::forward<Args>(args)...), PassesOf<T>()));
     }
+    /// Takes the passes of the component's registered type (every pass for an unregistered one).
     Component* AddComponent(std::unique_ptr<Component> component);
+    /// `passes`: which of FixedUpdate, Update and LateUpdate the engine calls on it.
+    Component* AddComponent(std::unique_ptr<Component> component, uint8_t passes);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     template <class T>
@@ -165,7 +171,14 @@ private:
         for (const auto& ch : children_)
             ch->CollectInChildren(out, includeInactive);
     }
+    /// A change to what the world's caches may depend on (activation, draw order, components).
+    static void MarkHierarchyChanged() { ++transformEpoch_; }
+    /// This node's world transform changed, and with it its whole subtree's.
     void MarkTransformChanged();
+    void InvalidateWorld();
+    /// Tells the components that watch the node (colliders) that it moved, changed layer or is
+    /// marked for destruction.
+    void NotifyWatchers();
     /// Recomputes activeInHierarchy below this node and runs the lifecycle calls that follow.
     void UpdateActivation();
     void CollectActivationChanges(bool parentActive, std::vector<Node*>& changed);
@@ -186,7 +199,12 @@ private:
     Vector3 localScale_ = Vector3::one();
 
     mutable Affine2D worldCache_;
-    mutable uint64_t worldCacheEpoch_ = 0;
+    // Stale world matrix. A cache is rebuilt only after its parent's, so a stale node always has
+    // a stale subtree.
+    mutable bool worldDirty_ = true;
+    int watchers_ = 0;  // components with watchesNode_ set
+    // The watcher, while it has been the only one since the count was last 0; else null.
+    Component* soleWatcher_ = nullptr;
     static inline uint64_t transformEpoch_ = 1;
 };
 

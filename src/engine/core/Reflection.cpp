@@ -11,6 +11,7 @@ namespace {
 struct Types {
     std::map<std::string, ComponentRegistry::Factory> byName;
     std::unordered_map<std::type_index, std::string> names;
+    std::unordered_map<std::type_index, uint8_t> passes;
 };
 Types& TypesTable() {
     static Types t;
@@ -18,9 +19,16 @@ Types& TypesTable() {
 }
 }  // namespace
 
-void ComponentRegistry::Register(const std::string& name, std::type_index type, Factory factory) {
+void ComponentRegistry::Register(const std::string& name, std::type_index type, Factory factory,
+                                 uint8_t passes) {
     TypesTable().byName[name] = std::move(factory);
     TypesTable().names.insert_or_assign(type, name);
+    TypesTable().passes.insert_or_assign(type, passes);
+}
+
+uint8_t ComponentRegistry::Passes(const Component& c) {
+    auto it = TypesTable().passes.find(std::type_index(typeid(c)));
+    return it == TypesTable().passes.end() ? Component::kAllPasses : it->second;
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) {

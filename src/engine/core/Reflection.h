@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Asset.h"
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -122,12 +123,17 @@ void Visit(FieldVisitor& v, const char* name, std::vector<Ref<T>>& list) {
 class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
-    static void Register(const std::string& name, std::type_index type, Factory factory);
+    /// `passes`: which of FixedUpdate, Update and LateUpdate the type overrides.
+    static void Register(const std::string& name, std::type_index type, Factory factory,
+                         uint8_t passes);
     template <class T>
     static bool Register(const std::string& name) {
-        Register(name, std::type_index(typeid(T)), [] { return std::make_unique<T>(); });
+        Register(
+            name, std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, PassesOf<T>());
         return true;
     }
+    /// The passes of a component's registered dynamic type; every pass when unregistered.
+    static uint8_t Passes(const Component& c);
     static std::unique_ptr<Component> Create(const std::string& name);
     static bool Has(const std::string& name);
     /// Registered name of a component's dynamic type, or "" when unregistered.

@@ -87,9 +87,21 @@ void AabbTree::DestroyProxy(int id) {
 
 bool AabbTree::MoveProxy(int id, const Aabb& box, float dx, float dy) {
     const Aabb wanted = Fatten(box, dx, dy);
-    const Aabb& held = nodes_[static_cast<size_t>(id)].box;
-    if (held.Contains(box) && held.HalfPerimeter() <= wanted.HalfPerimeter() + kLooseSlack)
+    TreeNode& leaf = nodes_[static_cast<size_t>(id)];
+    if (leaf.box.Contains(box) && leaf.box.HalfPerimeter() <= wanted.HalfPerimeter() + kLooseSlack)
         return false;
+    // Still inside its parent's box: it keeps its place beside its sibling, and only the boxes
+    // above it are refitted. Most moves of objects that wander about end here.
+    const int parent = leaf.parent;
+    if (parent != kNull) {
+        const int grand = nodes_[static_cast<size_t>(parent)].parent;
+        const int frame = grand != kNull ? grand : parent;
+        if (nodes_[static_cast<size_t>(frame)].box.Contains(wanted)) {
+            leaf.box = wanted;
+            Refit(parent);
+            return true;
+        }
+    }
     RemoveLeaf(id);
     nodes_[static_cast<size_t>(id)].box = wanted;
     InsertLeaf(id);
@@ -175,21 +187,30 @@ void AabbTree::RemoveLeaf(int leaf) {
     if (grand != kNull) Refit(grand);
 }
 
-void AabbTree::Recompute(int index) {
+bool AabbTree::Recompute(int index) {
     TreeNode& n = nodes_[static_cast<size_t>(index)];
     const TreeNode& a = nodes_[static_cast<size_t>(n.child1)];
     const TreeNode& b = nodes_[static_cast<size_t>(n.child2)];
-    n.box = Aabb::Union(a.box, b.box);
-    n.mask = a.mask | b.mask;
-    heights_[static_cast<size_t>(index)] = 1 + std::max(heights_[static_cast<size_t>(n.child1)],
-                                                        heights_[static_cast<size_t>(n.child2)]);
+    const Aabb box = Aabb::Union(a.box, b.box);
+    const uint32_t mask = a.mask | b.mask;
+    int& height = heights_[static_cast<size_t>(index)];
+    const int h = 1 + std::max(heights_[static_cast<size_t>(n.child1)],
+                               heights_[static_cast<size_t>(n.child2)]);
+    const bool same = h == height && mask == n.mask && box.minX == n.box.minX &&
+                      box.minY == n.box.minY && box.maxX == n.box.maxX && box.maxY == n.box.maxY;
+    n.box = box;
+    n.mask = mask;
+    height = h;
+    return !same;
 }
 
 void AabbTree::Refit(int index) {
     while (index != kNull) {
-        Recompute(index);
-        index = Balance(index);
-        index = nodes_[static_cast<size_t>(index)].parent;
+        // Once a node comes out as it was, nothing above it changes either.
+        const bool changed = Recompute(index);
+        const int top = Balance(index);
+        if (!changed && top == index) return;
+        index = nodes_[static_cast<size_t>(top)].parent;
     }
 }
 

@@ -38,9 +38,9 @@ class AabbTree {
 public:
     static constexpr int kNull = -1;
     /// How far a leaf's box reaches beyond the box it was given, in world units.
-    static constexpr float kMargin = 0.1f;
+    static constexpr float kMargin = 0.2f;
     /// A move is expected to continue: the fat box stretches this many moves ahead.
-    static constexpr float kPredict = 2.0f;
+    static constexpr float kPredict = 4.0f;
 
     AabbTree();
 
@@ -112,7 +112,8 @@ private:
     void Refit(int index);
     /// Rotates the subtree at `index` if it is out of balance; returns the subtree's new root.
     int Balance(int index);
-    void Recompute(int index);
+    /// Box, height and mask of an inner node from its children; true when any of them changed.
+    bool Recompute(int index);
     static Aabb Fatten(const Aabb& box, float dx, float dy);
 
     std::vector<TreeNode> nodes_;

@@ -111,12 +111,12 @@ BoxCollider2D::~BoxCollider2D() {
 
 void BoxCollider2D::SetOffset(Vector2 o) {
     offset_ = o;
-    if (proxyId >= 0) Physics2D::MarkDirty();
+    Physics2D::MarkDirty(this);
 }
 
 void BoxCollider2D::SetSize(Vector2 s) {
     size_ = s;
-    if (proxyId >= 0) Physics2D::MarkDirty();
+    Physics2D::MarkDirty(this);
 }
 
 WorldBox2D BoxCollider2D::worldBox() const {
@@ -172,7 +172,7 @@ void BoxCollider2D::VisitFields(FieldVisitor& v) {
     v.Field("offset", offset_);
     v.Field("size", size_);
     v.Field("isTrigger", isTrigger);
-    if (proxyId >= 0) Physics2D::MarkDirty();
+    Physics2D::MarkDirty(this);
 }
 
 void BoxCollider2D::OnEnable() {
@@ -181,6 +181,10 @@ void BoxCollider2D::OnEnable() {
 
 void BoxCollider2D::OnDisable() {
     Physics2D::Remove(this);
+}
+
+void BoxCollider2D::OnNodeChanged() {
+    Physics2D::MarkDirty(this);
 }
 
 void BoxCollider2D::DumpState(nlohmann::json& out) const {

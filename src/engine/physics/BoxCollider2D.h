@@ -61,6 +61,9 @@ public:
     /// Proxy id in the broadphase tree, −1 when not in it.
     int proxyId = -1;
 
+protected:
+    void OnNodeChanged() override;
+
 private:
     friend class Physics2D;
     Vector2 offset_;
@@ -68,6 +71,7 @@ private:
     // Written by Physics2D: the box as of the last sync, and the collider's slot in its list.
     WorldBox2D synced_;
     int worldSlot_ = -1;
+    int staleSlot_ = -1;  // in the list of colliders to sync, −1 when not in it
 };
 
 }  // namespace engine

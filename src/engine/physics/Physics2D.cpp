@@ -40,8 +40,8 @@ bool NearerFirst(const Candidate& a, const Candidate& b) {
 struct ColliderWorld {
     AabbTree tree;
     std::vector<BoxCollider2D*> colliders;
-    uint64_t syncedEpoch = 0;
-    bool dirty = false;
+    // Colliders whose box, layer or fate may have changed since the last sync.
+    std::vector<BoxCollider2D*> stale;
     std::vector<Candidate> scratch;
 };
 
@@ -71,17 +71,21 @@ Aabb ToAabb(const WorldBox2D& box) {
     return {b.min().x, b.min().y, b.max().x, b.max().y};
 }
 
-uint32_t LayerBit(const BoxCollider2D& c) {
-    return static_cast<uint32_t>(Physics2D::LayerMask(c.node()->layer()));
-}
-
 bool NodeDying(const Node* n) {
     for (; n != nullptr; n = n->parent())
         if (n->IsDestroyPending()) return true;
     return false;
 }
 
-// Whether a collider found in the tree may be reported.
+// The filter bits kept beside the collider's proxy: its layer, or none once it or a node above it
+// is marked for destruction.
+uint32_t FilterBits(const BoxCollider2D& c) {
+    if (c.IsDestroyPending() || NodeDying(c.node())) return 0;
+    return static_cast<uint32_t>(Physics2D::LayerMask(c.node()->layer()));
+}
+
+// Whether a collider found in the tree may be reported (the tree's filter already says so; this
+// is checked again on the few that pass the exact test).
 bool Eligible(const BoxCollider2D* c, int layerMask) {
     const Node* n = c->node();
     return n != nullptr && (layerMask & Physics2D::LayerMask(n->layer())) != 0 &&
@@ -122,14 +126,22 @@ void Physics2D::Add(BoxCollider2D* c) {
     if (c->proxyId >= 0) return;
     ColliderWorld& w = World();
     c->synced_ = SafeBox(*c);
-    c->proxyId = w.tree.CreateProxy(ToAabb(c->synced_), c, LayerBit(*c));
+    c->proxyId = w.tree.CreateProxy(ToAabb(c->synced_), c, FilterBits(*c));
     c->worldSlot_ = static_cast<int>(w.colliders.size());
     w.colliders.push_back(c);
+    c->WatchNode(true);
 }
 
 void Physics2D::Remove(BoxCollider2D* c) {
     if (c->proxyId < 0) return;
     ColliderWorld& w = World();
+    c->WatchNode(false);
+    if (const auto at = static_cast<size_t>(c->staleSlot_); c->staleSlot_ >= 0) {
+        w.stale[at] = w.stale.back();
+        w.stale[at]->staleSlot_ = static_cast<int>(at);
+        w.stale.pop_back();
+        c->staleSlot_ = -1;
+    }
     w.tree.DestroyProxy(c->proxyId);
     c->proxyId = -1;
     const auto slot = static_cast<size_t>(c->worldSlot_);
@@ -141,8 +153,11 @@ void Physics2D::Remove(BoxCollider2D* c) {
     c->worldSlot_ = -1;
 }
 
-void Physics2D::MarkDirty() {
-    World().dirty = true;
+void Physics2D::MarkDirty(BoxCollider2D* c) {
+    if (c->proxyId < 0 || c->staleSlot_ >= 0) return;
+    ColliderWorld& w = World();
+    c->staleSlot_ = static_cast<int>(w.stale.size());
+    w.stale.push_back(c);
 }
 
 size_t Physics2D::ColliderCount() {
@@ -151,12 +166,11 @@ size_t Physics2D::ColliderCount() {
 
 void Physics2D::SyncTransforms() {
     ColliderWorld& w = World();
-    const uint64_t epoch = Node::TransformEpoch();
-    if (epoch == w.syncedEpoch && !w.dirty) return;
-    // The epoch says that something moved, not what: every box is recomputed (cheap), and only
-    // those that left their fattened tree box are re-inserted.
-    for (BoxCollider2D* c : w.colliders) {
-        w.tree.SetMask(c->proxyId, LayerBit(*c));
+    // Only the colliders that were told of a change (their node or one above it moved, their
+    // shape, layer or fate changed); the tree re-inserts only those that left their fat box.
+    for (BoxCollider2D* c : w.stale) {
+        c->staleSlot_ = -1;
+        w.tree.SetMask(c->proxyId, FilterBits(*c));
         const WorldBox2D box = SafeBox(*c);
         if (SameBox(box, c->synced_)) continue;
         Vector2 move = box.center - c->synced_.center;
@@ -164,8 +178,7 @@ void Physics2D::SyncTransforms() {
         w.tree.MoveProxy(c->proxyId, ToAabb(box), move.x, move.y);
         c->synced_ = box;
     }
-    w.syncedEpoch = epoch;
-    w.dirty = false;
+    w.stale.clear();
 }
 
 int Physics2D::OverlapPoint(Vector2 point, std::vector<BoxCollider2D*>& results, int layerMask) {

@@ -47,7 +47,8 @@ public:
     static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1e6f,
                                 int layerMask = AllLayers);
 
-    /// Brings the broadphase up to date with every transform change since the last sync.
+    /// Brings the broadphase up to date with every change since the last sync (colliders whose
+    /// node moved, changed layer or is marked for destruction; offset and size changes).
     static void SyncTransforms();
     /// Layer mask helpers: "Layer_8" → 8 (also "Default" → 0); −1 for an unknown name.
     static int NameToLayer(const std::string& layerName);
@@ -62,8 +63,8 @@ private:
     friend class BoxCollider2D;
     static void Add(BoxCollider2D* collider);
     static void Remove(BoxCollider2D* collider);
-    /// The collider's shape changed without a transform change (offset, size).
-    static void MarkDirty();
+    /// The collider must be synced again before the next query.
+    static void MarkDirty(BoxCollider2D* collider);
 };
 
 }  // namespace engine
