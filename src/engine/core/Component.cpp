@@ -84,6 +84,7 @@ void Component::StopAllRoutines() {
 
 void Component::RequestDestroy() {
     destroyPending_ = true;
+    Node::MarkHierarchyChanged();
     Engine::Instance().QueueDestroy(this);
     if (watchesNode_) OnNodeChanged();
 }
@@ -109,6 +110,7 @@ void Component::DestroyNow() {
             if (it->get() == this) {
                 std::unique_ptr<Object> self(it->release());
                 v.erase(it);
+                Node::MarkHierarchyChanged();
                 Engine::Instance().Bury(std::move(self));
                 break;
             }

@@ -61,6 +61,7 @@ Node* Engine::AttachRoot(std::unique_ptr<Node> root, int sceneHandle) {
     raw->parent_ = nullptr;
     raw->inWorld_ = true;
     raw->Walk([&](Node* n) { n->sceneHandle_ = sceneHandle; });
+    Node::MarkHierarchyChanged();
     raw->MarkTransformChanged();
     roots_.push_back(std::move(root));
     raw->UpdateActivation();

@@ -8,6 +8,36 @@
 
 namespace engine {
 
+namespace {
+// Scratch lists for activation changes, reused so that blinking eyes or a palette that shows and
+// hides allocate nothing. Activation may nest (a callback activates other nodes), so each call
+// takes lists of its own from the pool and gives them back.
+template <class T>
+class ScratchPool {
+public:
+    std::vector<T> Take() {
+        if (free_.empty()) return {};
+        std::vector<T> v = std::move(free_.back());
+        free_.pop_back();
+        v.clear();
+        return v;
+    }
+    void Give(std::vector<T>&& v) { free_.push_back(std::move(v)); }
+
+private:
+    std::vector<std::vector<T>> free_;
+};
+
+ScratchPool<Node*>& NodeLists() {
+    static ScratchPool<Node*>* pool = new ScratchPool<Node*>();  // outlives static teardown
+    return *pool;
+}
+ScratchPool<int>& IdLists() {
+    static ScratchPool<int>* pool = new ScratchPool<int>();
+    return *pool;
+}
+}  // namespace
+
 Node* Node::Create(std::string name, Node* parent) {
     std::unique_ptr<Node> node(new Node());
     node->name = std::move(name);
@@ -35,6 +65,7 @@ Node* Node::Adopt(std::unique_ptr<Node> child) {
     raw->inWorld_ = false;
     raw->Walk([&](Node* n) { n->sceneHandle_ = sceneHandle_; });
     children_.push_back(std::move(child));
+    MarkHierarchyChanged();
     raw->MarkTransformChanged();
     raw->UpdateActivation();
     return raw;
@@ -77,20 +108,23 @@ void Node::CollectActivationChanges(bool parentActive, std::vector<Node*>& chang
 
 void Node::UpdateActivation() {
     bool parentActive = parent_ != nullptr ? parent_->activeInHierarchy_ : inWorld_;
-    std::vector<Node*> changed;
+    std::vector<Node*> changed = NodeLists().Take();
     CollectActivationChanges(parentActive, changed);
-    if (changed.empty()) return;
+    if (changed.empty()) {
+        NodeLists().Give(std::move(changed));
+        return;
+    }
     MarkHierarchyChanged();
     // Lifecycle calls run after all flags are settled, parents before children, so a
     // callback sees a consistent tree. A callback may destroy or move later nodes: check ids.
-    std::vector<int> ids;
-    ids.reserve(changed.size());
+    std::vector<int> ids = IdLists().Take();
+    std::vector<int> compIds = IdLists().Take();
     for (Node* n : changed)
         ids.push_back(n->GetInstanceID());
     for (size_t i = 0; i < changed.size(); ++i) {
         if (!Object::IsAlive(ids[i])) continue;
         Node* n = changed[i];
-        std::vector<int> compIds;
+        compIds.clear();
         for (auto& c : n->components_)
             compIds.push_back(c->GetInstanceID());
         for (int cid : compIds) {
@@ -98,6 +132,9 @@ void Node::UpdateActivation() {
             if (c != nullptr && c->node_ == n) c->RefreshState();
         }
     }
+    IdLists().Give(std::move(compIds));
+    IdLists().Give(std::move(ids));
+    NodeLists().Give(std::move(changed));
 }
 
 std::vector<Node*> Node::children() const {
@@ -266,6 +303,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     } else {
         Engine::Instance().RemoveRoot(this, &self);
     }
+    MarkHierarchyChanged();
     return self;
 }
 
@@ -298,6 +336,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
         SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
                        safeDiv(worldScale.z, ps.z)});
     }
+    MarkHierarchyChanged();
     MarkTransformChanged();
     UpdateActivation();
 }
@@ -373,6 +412,7 @@ Node* Node::FindByName(std::string_view name) {
 
 void Node::RequestDestroy() {
     destroyPending_ = true;
+    MarkHierarchyChanged();
     Engine::Instance().QueueDestroy(this);
     // Colliders below are never found from now on: they re-sync their filter.
     Walk([](Node* n) {

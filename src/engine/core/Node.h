@@ -85,6 +85,10 @@ public:
     /// know they are stale. A node's own world matrix is kept by a dirty flag of its own, so a
     /// move elsewhere does not make it recompute.
     static uint64_t TransformEpoch() { return transformEpoch_; }
+    /// Bumped on every change of the tree's shape or state that is not a move: parents, order,
+    /// activation, layers, components, destruction marks. Caches of what the tree holds (the
+    /// canvas gather) key on it.
+    static uint64_t HierarchyEpoch() { return hierarchyEpoch_; }
 
     // Components.
     template <class T, class... Args>
@@ -172,7 +176,10 @@ private:
             ch->CollectInChildren(out, includeInactive);
     }
     /// A change to what the world's caches may depend on (activation, draw order, components).
-    static void MarkHierarchyChanged() { ++transformEpoch_; }
+    static void MarkHierarchyChanged() {
+        ++transformEpoch_;
+        ++hierarchyEpoch_;
+    }
     /// This node's world transform changed, and with it its whole subtree's.
     void MarkTransformChanged();
     void InvalidateWorld();
@@ -206,6 +213,7 @@ private:
     // The watcher, while it has been the only one since the count was last 0; else null.
     Component* soleWatcher_ = nullptr;
     static inline uint64_t transformEpoch_ = 1;
+    static inline uint64_t hierarchyEpoch_ = 1;
 };
 
 template <class T>

@@ -53,10 +53,22 @@ Node* InParents(Node* n, P&& pred) {
 template <class H, class F>
 void Deliver(Node* n, F&& f) {
     if (n == nullptr || !Object::IsAlive(n->GetInstanceID())) return;
-    std::vector<std::pair<Component*, int>> list;
-    for (const auto& c : n->components())
-        list.emplace_back(c.get(), c->GetInstanceID());
-    for (auto [c, id] : list) {
+    // A snapshot, since a handler may add or remove components; on the stack for the usual
+    // handful, so that a drag allocates nothing.
+    constexpr size_t kOnStack = 16;
+    std::pair<Component*, int> onStack[kOnStack];
+    std::vector<std::pair<Component*, int>> spilled;
+    const auto& components = n->components();
+    const size_t count = components.size();
+    std::pair<Component*, int>* list = onStack;
+    if (count > kOnStack) {
+        spilled.resize(count);
+        list = spilled.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+        list[i] = {components[i].get(), components[i]->GetInstanceID()};
+    for (size_t i = 0; i < count; ++i) {
+        auto [c, id] = list[i];
         if (!Object::IsAlive(id) || !c->isActiveAndEnabled() || c->IsDestroyPending()) continue;
         if (H* h = dynamic_cast<H*>(c)) f(*h);
     }

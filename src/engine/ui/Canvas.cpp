@@ -22,9 +22,9 @@ namespace {
 struct Registry {
     std::vector<Canvas*> enabled;
     uint64_t version = 0;
-    // The ordered root list is rebuilt when anything in the world may have changed.
+    // The ordered root list is rebuilt when the tree's shape or state changed (moves do not
+    // matter to it), a canvas was enabled or disabled, or an object died.
     uint64_t cachedVersion = ~0ull, cachedEpoch = 0;
-    long cachedFrame = -1;
     size_t cachedLive = 0;
     std::vector<Canvas::Entry> cached;
     // Scratch lists of the layout and draw passes, kept so a frame allocates nothing.
@@ -95,8 +95,8 @@ bool Canvas::isRootCanvas() const {
 
 const std::vector<Canvas::Entry>& Canvas::RootCanvases() {
     Registry& r = Reg();
-    if (r.cachedVersion == r.version && r.cachedEpoch == Node::TransformEpoch() &&
-        r.cachedFrame == Time::frameCount && r.cachedLive == Object::LiveCount())
+    if (r.cachedVersion == r.version && r.cachedEpoch == Node::HierarchyEpoch() &&
+        r.cachedLive == Object::LiveCount())
         return r.cached;
     // Gathered into the kept list: its memory is reused from frame to frame.
     r.cached.clear();
@@ -107,8 +107,7 @@ const std::vector<Canvas::Entry>& Canvas::RootCanvases() {
         });
     }
     r.cachedVersion = r.version;
-    r.cachedEpoch = Node::TransformEpoch();
-    r.cachedFrame = Time::frameCount;
+    r.cachedEpoch = Node::HierarchyEpoch();
     r.cachedLive = Object::LiveCount();
     return r.cached;
 }
