@@ -1,7 +1,7 @@
 // Heap allocations per steady frame of the supermarket room, counted by replacing the global
 // operator new in this one binary. Play logic (no backend) must not allocate at all, with or
-// without a finger dragging a good or the room; a frame drawn by the software renderer is
-// counted and reported (test property "allocations_per_drawn_frame").
+// without a finger dragging a good or the room, and neither must a frame drawn by the software
+// renderer (the drawn frame's own counter is in bench_room).
 //
 // To see where a frame allocates: WOBBLEMART_ALLOC_TRACE=1 build/tests/frame_alloc_test
 // prints a backtrace of every counted allocation.
@@ -168,15 +168,13 @@ TEST_F(FrameAllocTest, DraggingTheRoomAllocatesNothing) {
     EXPECT_GT(engine::Vector3::Distance(before, camera->position()), 0.1f);
 }
 
-TEST_F(FrameAllocTest, DrawnFrameIsCounted) {
+TEST_F(FrameAllocTest, DrawnFrameAllocatesNothing) {
     platform::headless::HeadlessBackend backend(1280, 720);
     backend.SetRenderEveryFrame(true);
     Engine::Instance().SetBackend(&backend);
     Settle(10);
-    const int frames = 30;
-    const long n = Count(frames, [](int) {});
-    RecordProperty("allocations_per_drawn_frame", static_cast<int>(n / frames));
-    std::printf("allocations per drawn frame: %ld\n", n / frames);
+    EXPECT_EQ(Count(30, [](int) {}), 0);
+    EXPECT_EQ(Drag({-13.3f, 4.4f}, 90, 60), 0);  // and with the milk in hand
 }
 
 }  // namespace
