@@ -55,6 +55,25 @@ void BM_SupermarketFrameDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_SupermarketFrameDrawn)->Unit(benchmark::kMillisecond);
 
+// Drawing alone: the settled room drawn again and again without a logic step in between, so
+// the allocation counter sees only the renderer.
+void BM_SupermarketDrawOnly(benchmark::State& state) {
+    LoadRoom();
+    platform::headless::HeadlessBackend backend(1280, 720);
+    backend.SetRenderEveryFrame(true);
+    engine::Engine::Instance().SetBackend(&backend);
+    for (int i = 0; i < 60; ++i)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    const bench::AllocationScope allocations;
+    for (auto _ : state)
+        backend.Render();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations.count()) / static_cast<double>(state.iterations());
+    engine::Engine::Instance().SetBackend(nullptr);
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_SupermarketDrawOnly)->Unit(benchmark::kMillisecond);
+
 // The start screen: UI text and buttons over a picture, drawn.
 void BM_StartScreenFrameDrawn(benchmark::State& state) {
     LoadRoom("StartScene");

@@ -250,6 +250,12 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
     items_.clear();
     pixels_.clear();
     requests_.clear();
+    // Pictures far off screen are not rasterised before they come near: a start makes only
+    // what its first frame shows, and scrolling makes the rest a little ahead of time.
+    const float mx = static_cast<float>(outputWidth_) * 0.5f,
+                my = static_cast<float>(outputHeight_) * 0.5f;
+    const SDL_FRect nearby{-mx, -my, static_cast<float>(outputWidth_) + 2 * mx,
+                           static_cast<float>(outputHeight_) + 2 * my};
     for (const engine::DrawCommand& cmd : list.commands) {
         if (!cmd.screenSpace && camera == nullptr) continue;
         Item it;
@@ -266,7 +272,12 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
         it.vertexCount = static_cast<int>(pixels_.size()) - it.firstVertex;
         if (it.vertexCount == 0) continue;
         it.bounds = {x0, y0, x1 - x0, y1 - y0};
-        if (cmd.kind != engine::DrawCommand::Kind::Text && !cmd.image.empty()) {
+        // Touching counts: a zero-width box has no intersection of its own.
+        it.near = x1 >= nearby.x && x0 <= nearby.x + nearby.w && y1 >= nearby.y &&
+                  y0 <= nearby.y + nearby.h;
+        if (!it.near) {
+            it.visible = false;
+        } else if (cmd.kind != engine::DrawCommand::Kind::Text && !cmd.image.empty()) {
             it.request.image = cmd.image;
             it.request.width = cmd.rasterWidth;
             it.request.height = cmd.rasterHeight;
@@ -280,7 +291,7 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
     // Everything this frame needs that is not a texture yet is made in one go.
     images_.Prepare(requests_);
     for (Item& it : items_) {
-        if (it.request.image.empty()) continue;
+        if (!it.near || it.request.image.empty()) continue;
         it.tex = images_.Get(it.request);
         if (it.tex == nullptr) {
             it.missing = true;
@@ -300,6 +311,7 @@ void Renderer::Cull() {
                            static_cast<float>(outputHeight_)};
     for (size_t i = items_.size(); i-- > 0;) {
         Item& it = items_[i];
+        if (!it.near) continue;
         SDL_FRect b{};
         it.visible = SDL_IntersectFRect(&it.bounds, &screen, &b) == SDL_TRUE;
         if (!it.visible) continue;

@@ -69,6 +69,8 @@ private:
         // A solid colour on an axis-aligned rectangle: filled at `dst`.
         bool fill = false;
         bool visible = true;
+        // On screen or within half a screen of it: only these get their textures made.
+        bool near = true;
     };
 
     /// Draws the list, cleared first to `clear` (when given) unless opaque pictures cover the
