@@ -6,7 +6,8 @@ the page (web/loader.js) fetches the files it is told to, runs the game, and pos
 it is told to collect back to this server, then a final "done" with the exit code and its log.
 
   run_in_browser.py --page DIR --out DIR [--mount /prefix=DIR] [--file URL|/path] [--cwd /path]
-                    [--collect /path] [--measure S] [--timeout S] [--size WxH] -- GAME ARGS...
+                    [--collect /path] [--measure S] [--timeout S] [--size WxH]
+                    [--browser-flag FLAG] -- GAME ARGS...
 
 Chromium is found on PATH (chromium, chromium-browser) or given by $WOBBLEMART_CHROMIUM.
 Exit code: the game's, or 3 when the page never reported.
@@ -95,6 +96,7 @@ def main():
     ap.add_argument("--file", action="append", default=[])
     ap.add_argument("--collect", action="append", default=[])
     ap.add_argument("--cwd")
+    ap.add_argument("--browser-flag", action="append", default=[])
     ap.add_argument("--measure", type=float, default=0)
     ap.add_argument("--timeout", type=float, default=240)
     ap.add_argument("--size", default="1280x720")
@@ -129,6 +131,7 @@ def main():
         "--disable-extensions", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
         "--window-size=%s,%s" % (width, height), "--user-data-dir=" + profile,
     ]
+    flags += o.browser_flag
     # Chromium's sandbox cannot start as root (containers, CI); everyone else keeps it.
     if os.geteuid() == 0:
         flags.append("--no-sandbox")
