@@ -9,6 +9,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Keyboard.h"
 
 namespace platform::web {
 
@@ -171,12 +172,22 @@ EM_BOOL WebBackend::OnTouch(int type, const EmscriptenTouchEvent* e, void* user)
 
 EM_BOOL WebBackend::OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
     auto* self = static_cast<WebBackend*>(user);
-    if (e->repeat != 0 ||
-        (std::strcmp(e->key, "Escape") != 0 && std::strcmp(e->key, "GoBack") != 0 &&
-         std::strcmp(e->key, "BrowserBack") != 0))
-        return EM_FALSE;
+    if (e->repeat != 0) return EM_FALSE;
     engine::InputEvent ev;
-    ev.kind = engine::InputEvent::Kind::BackKey;
+    if (std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "GoBack") == 0 ||
+        std::strcmp(e->key, "BrowserBack") == 0) {
+        ev.kind = engine::InputEvent::Kind::BackKey;
+    } else {
+        // The keys the game answers (the parental gate): digits of either row, Backspace, Enter.
+        int key = 0;
+        if (e->key[0] >= '0' && e->key[0] <= '9' && e->key[1] == '\0') key = e->key[0];
+        if (std::strcmp(e->key, "Backspace") == 0)
+            key = static_cast<int>(engine::KeyCode::Backspace);
+        if (std::strcmp(e->key, "Enter") == 0) key = static_cast<int>(engine::KeyCode::Return);
+        if (key == 0) return EM_FALSE;
+        ev.kind = engine::InputEvent::Kind::Key;
+        ev.key = key;
+    }
     self->pending_.push_back(ev);
     return EM_TRUE;
 }

@@ -1,6 +1,6 @@
 // The browser backend: a WebGL2 canvas filling the page, pointer and touch input from html5.h
-// (mouse −1, fingers 0…9, canvas pixels with y up), Escape as the back key, pause while the
-// page is hidden, and Web Audio through WebMixer.
+// (mouse −1, fingers 0…9, canvas pixels with y up), Escape as the back key, digits, Backspace
+// and Enter as keys, pause while the page is hidden, and Web Audio through WebMixer.
 #pragma once
 
 #include <array>
