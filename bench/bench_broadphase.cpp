@@ -11,6 +11,7 @@
 
 #include <box2d/b2_dynamic_tree.h>
 
+#include "BenchRandom.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/physics/AabbTree.h"
@@ -21,13 +22,7 @@ using namespace engine;
 
 namespace {
 
-struct Lcg {
-    uint32_t state = 12345u;
-    float Next() {  // [0, 1)
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f;
-    }
-};
+using bench::Lcg;
 
 // N boxes of 0.5–1.5 units at constant density (as in the game's rooms: a few overlap).
 struct Boxes {

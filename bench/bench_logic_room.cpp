@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchRandom.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -22,13 +23,7 @@ namespace {
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr float kGain = 10.0f;  // per second, as a dragged object follows the finger
 
-struct Lcg {
-    uint32_t state;
-    float Next() {  // [0, 1)
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f;
-    }
-};
+using bench::Lcg;
 
 // One box's motion: glide towards the target; once close, choose the next one within two units
 // (inside the room), so a box moves up to about a third of a unit a frame.

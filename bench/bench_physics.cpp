@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchRandom.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -17,14 +18,7 @@ namespace {
 
 constexpr int kMovingPerIteration = 4;
 
-// Small deterministic generator, so every run queries the same scene.
-struct Lcg {
-    uint32_t state = 12345u;
-    float Next() {  // [0, 1)
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f;
-    }
-};
+using bench::Lcg;
 
 struct Scene {
     std::vector<BoxCollider2D*> colliders;

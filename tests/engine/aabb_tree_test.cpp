@@ -119,79 +119,86 @@ public:
     }
 
     // Every live proxy whose true box passes `hit` and whose mask passes `mask`, from each of
-    // the three sources.
-    template <class Hit>
-    void Compare(const Aabb& region, uint32_t mask, Hit hit, const char* what) {
+    // the three sources: a scan, our tree (`runOurs(keep)` calls keep(user) per visited leaf)
+    // and Box2D's (`runTheirs` likewise).
+    template <class Hit, class RunOurs, class RunTheirs>
+    void Compare(uint32_t mask, Hit hit, RunOurs runOurs, RunTheirs runTheirs, const char* what) {
         std::set<int> brute, fromOurs, fromTheirs;
         for (size_t i = 0; i < proxies_.size(); ++i)
             if (proxies_[i].live && (proxies_[i].mask & mask) != 0 && hit(proxies_[i].box))
                 brute.insert(static_cast<int>(i));
-        auto keep = [&](void* user, std::set<int>& into) {
-            const auto i = static_cast<int>(reinterpret_cast<intptr_t>(user));
-            const Proxy& p = proxies_[static_cast<size_t>(i)];
-            EXPECT_TRUE(p.live) << what;
-            if ((p.mask & mask) != 0 && hit(p.box)) into.insert(i);
+        auto keepInto = [&](std::set<int>& into) {
+            return [&, into = &into](void* user) {
+                const auto i = static_cast<int>(reinterpret_cast<intptr_t>(user));
+                const Proxy& p = proxies_[static_cast<size_t>(i)];
+                EXPECT_TRUE(p.live) << what;
+                if ((p.mask & mask) != 0 && hit(p.box)) into->insert(i);
+            };
         };
-        ours_.Query(region, mask, [&](int id) {
-            EXPECT_NE(ours_.Mask(id) & mask, 0u) << what << ": a masked-out leaf was visited";
-            keep(ours_.UserData(id), fromOurs);
-            return true;
-        });
-        struct Callback {
-            b2DynamicTree* tree;
-            std::function<void(void*)> keep;
-            bool QueryCallback(int32 id) {
-                keep(tree->GetUserData(id));
-                return true;
-            }
-        } cb{&theirs_, [&](void* u) { keep(u, fromTheirs); }};
-        theirs_.Query(&cb, ToB2(region));
+        runOurs(keepInto(fromOurs));
+        runTheirs(std::function<void(void*)>(keepInto(fromTheirs)));
         ASSERT_EQ(fromOurs, brute) << what;
         ASSERT_EQ(fromTheirs, brute) << what;
         ++compared_;
     }
 
-    void CompareRay(float px, float py, float qx, float qy, uint32_t mask) {
-        std::set<int> brute, fromOurs, fromTheirs;
-        auto hit = [&](const Aabb& b) { return SegmentHits(b, px, py, qx, qy); };
-        for (size_t i = 0; i < proxies_.size(); ++i)
-            if (proxies_[i].live && (proxies_[i].mask & mask) != 0 && hit(proxies_[i].box))
-                brute.insert(static_cast<int>(i));
-        auto keep = [&](void* user, std::set<int>& into) {
-            const auto i = static_cast<int>(reinterpret_cast<intptr_t>(user));
-            const Proxy& p = proxies_[static_cast<size_t>(i)];
-            if ((p.mask & mask) != 0 && hit(p.box)) into.insert(i);
+    template <class Hit>
+    void CompareBox(const Aabb& region, uint32_t mask, Hit hit, const char* what) {
+        auto ours = [&](auto keep) {
+            ours_.Query(region, mask, [&](int id) {
+                EXPECT_NE(ours_.Mask(id) & mask, 0u) << what << ": a masked-out leaf was visited";
+                keep(ours_.UserData(id));
+                return true;
+            });
         };
-        ours_.RayCast(px, py, qx, qy, mask, [&](int id) {
-            keep(ours_.UserData(id), fromOurs);
-            return true;
-        });
-        struct Callback {
-            b2DynamicTree* tree;
-            std::function<void(void*)> keep;
-            float RayCastCallback(const b2RayCastInput& input, int32 id) {
-                keep(tree->GetUserData(id));
-                return input.maxFraction;  // keep the whole segment: every hit is wanted
-            }
-        } cb{&theirs_, [&](void* u) { keep(u, fromTheirs); }};
-        b2RayCastInput input;
-        input.p1.Set(px, py);
-        input.p2.Set(qx, qy);
-        input.maxFraction = 1.0f;
-        theirs_.RayCast(&cb, input);
-        ASSERT_EQ(fromOurs, brute) << "ray";
-        ASSERT_EQ(fromTheirs, brute) << "ray";
-        ++compared_;
+        auto theirs = [&](std::function<void(void*)> keep) {
+            struct Callback {
+                b2DynamicTree* tree;
+                std::function<void(void*)> keep;
+                bool QueryCallback(int32 id) {
+                    keep(tree->GetUserData(id));
+                    return true;
+                }
+            } cb{&theirs_, std::move(keep)};
+            theirs_.Query(&cb, ToB2(region));
+        };
+        Compare(mask, hit, ours, theirs, what);
+    }
+
+    void CompareRay(float px, float py, float qx, float qy, uint32_t mask) {
+        auto hit = [&](const Aabb& b) { return SegmentHits(b, px, py, qx, qy); };
+        auto ours = [&](auto keep) {
+            ours_.RayCast(px, py, qx, qy, mask, [&](int id) {
+                keep(ours_.UserData(id));
+                return true;
+            });
+        };
+        auto theirs = [&](std::function<void(void*)> keep) {
+            struct Callback {
+                b2DynamicTree* tree;
+                std::function<void(void*)> keep;
+                float RayCastCallback(const b2RayCastInput& input, int32 id) {
+                    keep(tree->GetUserData(id));
+                    return input.maxFraction;  // keep the whole segment: every hit is wanted
+                }
+            } cb{&theirs_, std::move(keep)};
+            b2RayCastInput input;
+            input.p1.Set(px, py);
+            input.p2.Set(qx, qy);
+            input.maxFraction = 1.0f;
+            theirs_.RayCast(&cb, input);
+        };
+        Compare(mask, hit, ours, theirs, "ray");
     }
 
     void RandomQueries(float world) {
         const uint32_t mask = Pick(3) == 0 ? ~0u : (1u << Pick(4)) | (1u << Pick(4));
         const Aabb region = RandomBox(world);
-        Compare(
+        CompareBox(
             region, mask, [&](const Aabb& b) { return b.Overlaps(region); }, "box");
         const float x = Uniform(-world, world), y = Uniform(-world, world);
         const Aabb point{x, y, x, y};
-        Compare(
+        CompareBox(
             point, mask, [&](const Aabb& b) { return b.Overlaps(point); }, "point");
         float qx = Uniform(-world, world), qy = Uniform(-world, world);
         if (Pick(4) == 0) qy = y;  // axis-parallel rays too
