@@ -129,6 +129,7 @@ def main():
         "--disable-quic", "--no-first-run", "--no-default-browser-check",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--disable-extensions", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+        "--disable-dev-shm-usage",
         "--window-size=%s,%s" % (width, height), "--user-data-dir=" + profile,
     ]
     flags += o.browser_flag
