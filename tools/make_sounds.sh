@@ -610,16 +610,57 @@ snd_background_music() {
 	done
 	chain mu_chords "${parts[@]}"
 	mix mu_dry 0.6 mu_melody 0.45 mu_bass 0.3 mu_chords
-	# Seamless loop: reverberate two copies back to back and keep the second,
-	# whose start then carries the tail of the loop's end.
-	local len
-	len=$(soxi -s "$T/mu_dry.wav")
-	chain mu_twice mu_dry mu_dry
-	fx mu_wet mu_twice highpass 25 gain -n -6 reverb 35 60 60 100 0 -4
-	fx mu_loop mu_wet trim "${len}s" "${len}s"
-	sx "$T/mu_loop.wav" -C "$QUALITY" "$T/emit.ogg" gain -n "$MUSIC_PEAK"
-	mv -f -- "$T/emit.ogg" "$OUT/background music.ogg"
-	EMITTED+=("background music")
+	emit_loop mu_dry "background music"
+}
+
+# emit_loop DRY NAME : writes a seamless music loop. Two copies are
+# reverberated back to back and the second is kept, whose start then carries
+# the tail of the loop's end.
+emit_loop() {
+	local dry=$1 name=$2 len
+	len=$(soxi -s "$T/$dry.wav")
+	chain "${dry}_twice" "$dry" "$dry"
+	fx "${dry}_wet" "${dry}_twice" highpass 25 gain -n -6 reverb 35 60 60 100 0 -4
+	fx "${dry}_loop" "${dry}_wet" trim "${len}s" "${len}s"
+	sx "$T/${dry}_loop.wav" -C "$QUALITY" "$T/emit.ogg" gain -n "$MUSIC_PEAK"
+	mv -f -- "$T/emit.ogg" "$OUT/$name.ogg"
+	EMITTED+=("$name")
+}
+
+# The speakers' own tunes: 4 bars each (9.6 s), looping like the background
+# music. Tune 1 is a skipping march in G, tune 2 a rocking lullaby in F.
+snd_speaker_tune_1() {
+	track t1_melody melody \
+		G4:1 B4:1 D5:2 B4:1 D5:1 G5:2 \
+		E5:1 D5:1 C5:2 A4:2 B4:2 \
+		G4:1 B4:1 D5:2 E5:1 F#5:1 G5:2 \
+		D5:2 F#4:2 G4:3 r:1
+	track t1_bass bass \
+		G2:2 D3:2 G2:2 D3:2 C3:2 G2:2 D3:2 G2:2 \
+		G2:2 D3:2 C3:2 D3:2 D3:2 D3:2 G2:4
+	mix t1_dry 0.65 t1_melody 0.5 t1_bass
+	emit_loop t1_dry "speaker tune 1"
+}
+
+snd_speaker_tune_2() {
+	track t2_melody melody \
+		F5:3 C5:1 A4:2 C5:2 \
+		Bb4:3 D5:1 C5:4 \
+		A4:2 C5:2 F5:2 E5:1 D5:1 \
+		C5:2 G4:2 F4:3 r:1
+	track t2_bass bass \
+		F2:4 C3:4 Bb2:4 F2:4 F2:4 D3:4 C3:4 F2:4
+	gap t2_rest "$((2 * EIGHTH))"
+	chord t2_F 2 C4 F4 A4
+	chord t2_Bb 2 D4 F4 Bb4
+	chord t2_C 2 C4 E4 G4
+	local ch parts=()
+	for ch in F Bb F F F Bb C F; do
+		parts+=(t2_rest "t2_$ch")
+	done
+	chain t2_chords "${parts[@]}"
+	mix t2_dry 0.6 t2_melody 0.45 t2_bass 0.3 t2_chords
+	emit_loop t2_dry "speaker tune 2"
 }
 
 # ---------------------------------------------------------------------------
@@ -653,10 +694,12 @@ snd_xylophone
 snd_clock
 snd_candle
 snd_background_music
+snd_speaker_tune_1
+snd_speaker_tune_2
 
 # ---------------------------------------------------------------------------
 # Check every file: it must exist, be audible, and have a sensible length.
-# Effects stay under 2 s; the music loop is 16-24 s.
+# Effects stay under 2 s; the music loop is 16-24 s, the speaker tunes 8-24 s.
 
 status=0
 printf '%-28s %8s %9s %9s\n' "sound" "seconds" "peak dB" "RMS dB"
@@ -681,6 +724,9 @@ for name in "${EMITTED[@]}"; do
 	if [[ $name == "background music" ]]; then
 		awk -v s="$secs" 'BEGIN { exit !(s < 16 || s > 24) }' &&
 			{ echo "make_sounds: $name should last 16-24 s" >&2; status=1; }
+	elif [[ $name == "speaker tune "* ]]; then
+		awk -v s="$secs" 'BEGIN { exit !(s < 8 || s > 24) }' &&
+			{ echo "make_sounds: $name should last 8-24 s" >&2; status=1; }
 	else
 		awk -v s="$secs" 'BEGIN { exit !(s > 2.05) }' &&
 			{ echo "make_sounds: $name is longer than 2 s" >&2; status=1; }
