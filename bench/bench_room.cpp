@@ -64,6 +64,9 @@ void BM_SupermarketDrawOnly(benchmark::State& state) {
     engine::Engine::Instance().SetBackend(&backend);
     for (int i = 0; i < 60; ++i)
         engine::Engine::Instance().Step(1.0f / 60.0f);
+    // Turned pictures get textures of their own once their angle has held for a few frames.
+    for (int i = 0; i < 20; ++i)
+        backend.Render();
     const bench::AllocationScope allocations;
     for (auto _ : state)
         backend.Render();

@@ -13,6 +13,8 @@ namespace platform::sdl {
 
 namespace {
 constexpr size_t kMaxOccluders = 8;
+constexpr size_t kMaxTurned = 64;
+constexpr size_t kMaxTurnSeen = 128;
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::clamp(std::lround(v * 255.0f), 0L, 255L));
@@ -156,9 +158,17 @@ bool Contains(const SDL_Rect& o, const SDL_FRect& b) {
 
 Renderer::Renderer(SDL_Renderer* renderer)
     : renderer_(renderer), images_(renderer), text_(renderer) {
+    // Fixed room: a frame that turns pictures never grows these lists.
+    turned_.reserve(kMaxTurned);
+    turnSeen_.reserve(kMaxTurnSeen);
     SDL_RendererInfo info{};
     if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+Renderer::~Renderer() {
+    for (const Turned& t : turned_)
+        SDL_DestroyTexture(t.texture);
 }
 
 SDL_FPoint Renderer::ToPixels(engine::Vector2 p, bool screenSpace,
@@ -216,6 +226,41 @@ bool Renderer::AxisAlignedRect(Item& item) const {
     // Screen y runs down: an upright picture has tl above bl and v growing from tl to bl.
     item.request.flipX = (br.position.x < bl.position.x) != (bl.tex_coord.x > br.tex_coord.x);
     item.request.flipY = (tl.position.y > bl.position.y) != (tl.tex_coord.y > bl.tex_coord.y);
+    return true;
+}
+
+bool Renderer::RotatedRect(Item& item) const {
+    if (item.vertexCount != 4 || item.cmd->indexCount != 6) return false;
+    const SDL_Vertex* q = pixels_.data() + item.firstVertex;
+    const SDL_Vertex &bl = q[0], &br = q[1], &tr = q[2], &tl = q[3];
+    auto sub = [](SDL_FPoint a, SDL_FPoint b) { return SDL_FPoint{a.x - b.x, a.y - b.y}; };
+    const SDL_FPoint ex = sub(br.position, bl.position), ey = sub(tl.position, bl.position);
+    const SDL_FPoint ex2 = sub(tr.position, tl.position), ey2 = sub(tr.position, br.position);
+    constexpr float kEps = 0.01f;
+    // Only a true rectangle: opposite edges equal and the two edges at right angles.
+    if (std::fabs(ex.x - ex2.x) > kEps || std::fabs(ex.y - ex2.y) > kEps ||
+        std::fabs(ey.x - ey2.x) > kEps || std::fabs(ey.y - ey2.y) > kEps)
+        return false;
+    const float w = std::hypot(ex.x, ex.y), h = std::hypot(ey.x, ey.y);
+    if (w < kEps || h < kEps || std::fabs(ex.x * ey.x + ex.y * ey.y) > kEps * w * h) return false;
+    for (int i = 0; i < 4; ++i)
+        if (q[i].tex_coord.x < -1e-4f || q[i].tex_coord.x > 1.0001f || q[i].tex_coord.y < -1e-4f ||
+            q[i].tex_coord.y > 1.0001f)
+            return false;
+    if (std::fabs(bl.tex_coord.y - br.tex_coord.y) > 1e-4f ||
+        std::fabs(bl.tex_coord.x - tl.tex_coord.x) > 1e-4f)
+        return false;
+    int flip = SDL_FLIP_NONE;
+    if (bl.tex_coord.x > br.tex_coord.x) flip |= SDL_FLIP_HORIZONTAL;
+    // Screen y runs down: an unflipped picture has v growing from tl (top) to bl.
+    if (tl.tex_coord.y > bl.tex_coord.y) flip |= SDL_FLIP_VERTICAL;
+    // A mirrored frame (left-handed edges) is a vertical flip of the turned rectangle.
+    if (ex.x * ey.y - ex.y * ey.x > 0) flip ^= SDL_FLIP_VERTICAL;
+    item.flip = flip;
+    const SDL_FPoint centre{(bl.position.x + tr.position.x) * 0.5f,
+                            (bl.position.y + tr.position.y) * 0.5f};
+    item.dst = {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    item.angle = std::atan2(ex.y, ex.x) * 180.0 / 3.14159265358979323846;
     return true;
 }
 
@@ -282,6 +327,9 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
             it.request.width = cmd.rasterWidth;
             it.request.height = cmd.rasterHeight;
             it.blit = software_ && AxisAlignedRect(it);
+            // Turned pictures keep SDL's smooth rotation: its triangle filler samples
+            // without filtering, which shows as jagged outlines.
+            it.rotated = software_ && !it.blit && RotatedRect(it);
             requests_.push_back(it.request);
         } else if (cmd.kind != engine::DrawCommand::Kind::Text) {
             it.fill = software_ && AxisAlignedQuad(it);
@@ -296,7 +344,19 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
         if (it.tex == nullptr) {
             it.missing = true;
             it.fill = it.blit;  // the stand-in is a solid rectangle too
-            it.blit = false;
+            it.blit = it.rotated = false;
+        } else if (it.rotated) {
+            const SDL_Vertex* q = pixels_.data() + it.firstVertex;
+            const float tw = static_cast<float>(it.tex->width),
+                        th = static_cast<float>(it.tex->height);
+            const float u0 = std::min(q[0].tex_coord.x, q[1].tex_coord.x),
+                        u1 = std::max(q[0].tex_coord.x, q[1].tex_coord.x);
+            const float v0 = std::min(q[0].tex_coord.y, q[3].tex_coord.y),
+                        v1 = std::max(q[0].tex_coord.y, q[3].tex_coord.y);
+            it.src = {static_cast<int>(std::lround(u0 * tw)),
+                      static_cast<int>(std::lround(v0 * th)),
+                      std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
+                      std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
         } else if (it.blit)
             FinishBlit(it);
     }
@@ -385,6 +445,108 @@ void Renderer::DrawBlit(const Item& item) {
         SDL_SetTextureAlphaMod(tex, 255);
         if (item.tex->opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
     }
+}
+
+const Renderer::Turned* Renderer::TurnedTexture(const Item& item) {
+    constexpr long kHoldFrames = 12;  // an angle held this long gets a texture of its own
+    auto same = [&](SDL_Texture* t, const SDL_Rect& r) {
+        return t == item.tex->texture && r.x == item.src.x && r.y == item.src.y &&
+               r.w == item.src.w && r.h == item.src.h;
+    };
+    const int angleKey = static_cast<int>(std::lround(item.angle * 10.0));
+    const int w = static_cast<int>(std::lround(item.dst.w)),
+              h = static_cast<int>(std::lround(item.dst.h));
+    for (Turned& t : turned_)
+        if (same(t.source, t.src) && t.angleKey == angleKey && t.flip == item.flip &&
+            t.width == w && t.height == h) {
+            t.lastUsed = frame_;
+            return &t;
+        }
+    // Still turning: drawn directly until it has held an angle for a while (one picture may
+    // be drawn at several angles in a frame: both arms).
+    TurnSeen* seen = nullptr;
+    for (TurnSeen& s : turnSeen_)
+        if (same(s.source, s.src) && s.angleKey == angleKey && s.flip == item.flip) seen = &s;
+    if (seen == nullptr) {
+        const TurnSeen fresh{item.tex->texture, item.src, angleKey, item.flip, frame_, frame_};
+        if (turnSeen_.size() < kMaxTurnSeen) {
+            turnSeen_.push_back(fresh);
+            seen = &turnSeen_.back();
+        } else {
+            seen = &*std::min_element(
+                turnSeen_.begin(), turnSeen_.end(),
+                [](const TurnSeen& a, const TurnSeen& b) { return a.lastUsed < b.lastUsed; });
+            *seen = fresh;
+        }
+    }
+    if (seen->lastUsed < frame_ - 1) seen->since = frame_;  // a frame without it: again
+    seen->lastUsed = frame_;
+    if (frame_ - seen->since < kHoldFrames) return nullptr;
+    if (turned_.size() == kMaxTurned) {
+        // Full: the least recently drawn goes, unless it was drawn this frame.
+        auto oldest = std::min_element(
+            turned_.begin(), turned_.end(),
+            [](const Turned& a, const Turned& b) { return a.lastUsed < b.lastUsed; });
+        if (oldest->lastUsed == frame_) return nullptr;
+        SDL_DestroyTexture(oldest->texture);
+        turned_.erase(oldest);
+    }
+    // The turned picture's box, a pixel of margin around it.
+    const double rad = item.angle * 3.14159265358979323846 / 180.0;
+    const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+    const int tw = static_cast<int>(std::ceil(w * c + h * s)) + 2;
+    const int th = static_cast<int>(std::ceil(w * s + h * c)) + 2;
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    if (tex == nullptr) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, tex);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // Copied, not blended: the turned texture keeps the picture's own colours and alpha.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(item.tex->texture, &mode);
+    SDL_SetTextureBlendMode(item.tex->texture, SDL_BLENDMODE_NONE);
+    const SDL_FRect dst{(static_cast<float>(tw) - static_cast<float>(w)) * 0.5f,
+                        (static_cast<float>(th) - static_cast<float>(h)) * 0.5f,
+                        static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderCopyExF(renderer_, item.tex->texture, &item.src, &dst, item.angle, nullptr,
+                      static_cast<SDL_RendererFlip>(item.flip));
+    SDL_SetTextureBlendMode(item.tex->texture, mode);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    turned_.push_back(
+        {item.tex->texture, item.src, angleKey, item.flip, w, h, tex, tw, th, frame_});
+    return &turned_.back();
+}
+
+void Renderer::DrawRotated(const Item& item) {
+    const SDL_Color c = ToSdl(item.cmd->color);
+    if (const Turned* t = TurnedTexture(item)) {
+        const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+        if (tinted) SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
+        if (c.a != 255) SDL_SetTextureAlphaMod(t->texture, c.a);
+        const float cx = item.dst.x + item.dst.w * 0.5f, cy = item.dst.y + item.dst.h * 0.5f;
+        const SDL_Rect d{static_cast<int>(std::lround(cx - static_cast<float>(t->textureW) * 0.5f)),
+                         static_cast<int>(std::lround(cy - static_cast<float>(t->textureH) * 0.5f)),
+                         t->textureW, t->textureH};
+        SDL_RenderCopy(renderer_, t->texture, nullptr, &d);
+        if (tinted) SDL_SetTextureColorMod(t->texture, 255, 255, 255);
+        if (c.a != 255) SDL_SetTextureAlphaMod(t->texture, 255);
+        return;
+    }
+    SDL_Texture* tex = item.tex->texture;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    // Turned, the corners around the picture are see-through even for an opaque one.
+    if (item.tex->opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyExF(renderer_, tex, &item.src, &item.dst, item.angle, nullptr,
+                      static_cast<SDL_RendererFlip>(item.flip));
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    if (item.tex->opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
 }
 
 void Renderer::DrawFill(const Item& item) {
@@ -486,6 +648,8 @@ void Renderer::DrawListed(const engine::DrawList& list, const engine::Camera* ca
             DrawText(it, list, camera);
         } else if (it.blit) {
             DrawBlit(it);
+        } else if (it.rotated) {
+            DrawRotated(it);
         } else if (it.fill) {
             DrawFill(it);
         } else {
@@ -526,6 +690,16 @@ bool Renderer::SavePng(const std::string& path) {
 }
 
 void Renderer::EndFrame() {
+    // Turned textures go before the picture textures they were made from could.
+    ++frame_;
+    if (frame_ % 60 == 0) {
+        std::erase_if(turned_, [this](const Turned& t) {
+            if (frame_ - t.lastUsed <= 120) return false;
+            SDL_DestroyTexture(t.texture);
+            return true;
+        });
+        std::erase_if(turnSeen_, [this](const TurnSeen& s) { return frame_ - s.lastUsed > 120; });
+    }
     images_.EndFrame();
     text_.EndFrame();
 }

@@ -26,6 +26,9 @@ namespace platform::sdl {
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
     /// Clears to the camera's background (black without a camera) and draws the main
     /// camera's view of the world plus the screen-space overlays. Does not present.
@@ -66,6 +69,11 @@ private:
         bool blit = false;
         SDL_Rect src{};
         SDL_FRect dst{};
+        // A picture on a turned rectangle: drawn by SDL's smooth rotation, from `src` to `dst`
+        // (the unturned box about the same centre) turned by `angle` degrees.
+        bool rotated = false;
+        double angle = 0;
+        int flip = SDL_FLIP_NONE;
         // A solid colour on an axis-aligned rectangle: filled at `dst`.
         bool fill = false;
         bool visible = true;
@@ -82,6 +90,9 @@ private:
     bool AxisAlignedRect(Item& item) const;
     /// Whether the quad of `item` is a rectangle along the axes; sets its `dst`.
     bool AxisAlignedQuad(Item& item) const;
+    /// Whether the quad of `item` is a turned picture rectangle; sets angle, flip and `dst`.
+    bool RotatedRect(Item& item) const;
+    void DrawRotated(const Item& item);
     void DrawFill(const Item& item);
     void FinishBlit(Item& item) const;
     void Cull();
@@ -91,8 +102,31 @@ private:
     void DrawText(const Item& item, const engine::DrawList& list, const engine::Camera* camera);
     SDL_FPoint ToPixels(engine::Vector2 p, bool screenSpace, const engine::Camera* camera) const;
 
+    /// A picture turned once into a texture of its own, blitted while its angle holds (SDL's
+    /// rotation allocates and resamples on every draw).
+    struct Turned {
+        SDL_Texture* source = nullptr;
+        SDL_Rect src{};
+        int angleKey = 0, flip = 0, width = 0, height = 0;
+        SDL_Texture* texture = nullptr;
+        int textureW = 0, textureH = 0;
+        long lastUsed = 0;
+    };
+    /// A turned picture at one angle, and since when it has been drawn so in every frame.
+    struct TurnSeen {
+        SDL_Texture* source = nullptr;
+        SDL_Rect src{};
+        int angleKey = 0, flip = 0;
+        long since = 0;
+        long lastUsed = 0;
+    };
+    const Turned* TurnedTexture(const Item& item);
+
     SDL_Renderer* renderer_;
     bool software_ = false;
+    std::vector<Turned> turned_;
+    std::vector<TurnSeen> turnSeen_;
+    long frame_ = 0;
     ImageCache images_;
     TextRenderer text_;
     engine::DrawList list_;
