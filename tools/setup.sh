@@ -27,6 +27,7 @@ PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   sox libsox-fmt-all
+  clang-14 libclang-rt-14-dev
 )
 # Only for the browser build and its tests: the compiler, the JS optimiser's modules, the
 # screenshot writer, the font tools that find the font packed into the page, and the browser.
