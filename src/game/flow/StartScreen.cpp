@@ -25,6 +25,11 @@ void StartScreen::Play() {
     loading_ = engine::Scenes::LoadSceneAsync(playSceneIndex);
 }
 
+void StartScreen::OpenCredits() {
+    if (loading_) return;
+    loading_ = engine::Scenes::LoadSceneAsync("Credits");
+}
+
 void StartScreen::Update() {
     if (loading_ && loading_->isDone) loading_.reset();
     if (!engine::Application::GetBackKeyDown() || loading_) return;
@@ -49,6 +54,11 @@ namespace {
     engine::UIActions::Register("StartScreen", "Play",
                                 [](engine::Component* c, const std::string&) {
                                     if (auto* s = dynamic_cast<Core::StartScreen*>(c)) s->Play();
+                                });
+    engine::UIActions::Register("StartScreen", "OpenCredits",
+                                [](engine::Component* c, const std::string&) {
+                                    if (auto* s = dynamic_cast<Core::StartScreen*>(c))
+                                        s->OpenCredits();
                                 });
     return true;
 }();

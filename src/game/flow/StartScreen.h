@@ -20,6 +20,8 @@ public:
 
     /// Starts loading the play scene (once; later presses are ignored).
     void Play();
+    /// Opens the credits screen (ignored while a scene is loading).
+    void OpenCredits();
     bool isLoading() const { return loading_ != nullptr; }
 
     void Awake() override;

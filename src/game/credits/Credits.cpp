@@ -1,0 +1,152 @@
+#include "game/credits/Credits.h"
+
+#include <cmath>
+
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/input/PointerDispatcher.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scenes.h"
+#include "engine/scene/Serialization.h"
+#include "engine/services/Application.h"
+#include "engine/services/Config.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIActions.h"
+#include "game/credits/Section.h"
+#include "game/flow/StartScreen.h"
+#include "game/plugin/OrvPluginConfig.h"
+
+namespace {
+
+const char* const TEAM = "The Wobblemart team";
+
+// What the game is built with, and under which licence each is distributed (as the Debian
+// packages' copyright files name them).
+struct Tool {
+    const char* name;
+    const char* licence;
+};
+constexpr Tool TOOLS[] = {
+    {"SDL2", "zlib licence"},
+    {"SDL2_image", "zlib licence"},
+    {"SDL2_mixer", "zlib licence"},
+    {"SDL2_ttf", "zlib licence"},
+    {"FreeType", "FreeType licence"},
+    {"Fontconfig", "MIT-style licence"},
+    {"DejaVu fonts", "Bitstream Vera licence"},
+    {"JSON for Modern C++ (nlohmann-json)", "MIT licence"},
+    {"pugixml", "MIT licence"},
+    {"libcurl", "curl licence"},
+    {"zlib", "zlib licence"},
+    {"libuuid", "BSD 3-clause licence"},
+    {"GoogleTest", "BSD 3-clause licence"},
+    {"Google Benchmark", "Apache 2.0 licence"},
+    {"cpp-httplib", "MIT licence"},
+    {"Box2D (reference tests)", "MIT licence"},
+    {"SoX (sound synthesis)", "GPL 2 or later / LGPL 2.1 or later"},
+    {"Emscripten (browser build)", "MIT or University of Illinois/NCSA licence"},
+};
+
+std::string Setting(const char* key, const char* fallback) {
+    return engine::Config::GetString(key, fallback);
+}
+
+}  // namespace
+
+std::string Credits::Content() {
+    const std::string site = Setting("plugin.makerSite", "https://www.wobblemart.invalid");
+    Section s;
+    s.AddTitle("Wobblemart").BR().AddTitle(TEAM);
+    s.AddName("\xC2\xA9 2026 " + std::string(TEAM) + ". All rights reserved.").BR();
+    s.AddCategory("Info And Support")
+        .AddName(site)
+        .AddName(Setting("credits.supportEmail", "support@wobblemart.invalid"))
+        .BR();
+    s.AddCategory("Privacy Policy").Add(OrvPlugin::OrvPluginConfig::PRIVACY_POLICY_URL()).BR();
+    s.AddCategory("Discliamer")
+        .Add(
+            "<size=70%>This software is provided as it is,\r\n"
+            "without warranty of any kind.\r\n"
+            "The developer is not liable for any damage\r\n"
+            "or loss that comes from its use.\r\n"
+            "For more information, visit " +
+            site + "<size=100%>")
+        .BR()
+        .BR();
+    // The game is made by one small team, which is named under each of its roles.
+    for (const char* role :
+         {"Project Lead", "Game Design", "Core Programming", "Game Programming",
+          "Sound Integration", "Game Art", "Art Composition", "Quality Assurance"})
+        s.AddCategory(role).AddName(TEAM).BR();
+    s.AddCategory("Game Engine").AddName("Wobblemart engine " + engine::Application::version());
+    s.BR().AddCategory("Tools And Libraries");
+    for (const Tool& t : TOOLS)
+        s.AddName(std::string(t.name) + "<br><size=60%>" + t.licence + "<size=100%>");
+    return s.ToString();
+}
+
+void Credits::Start() {
+    if (titleTemplate) {
+        engine::Node* copy = engine::Instantiate(titleTemplate.get(), node());
+        copy->SetActive(true);
+        copy->SetLocalScale({1.0f, 1.0f, 1.0f});
+        textElement = copy->GetComponent<engine::Text>();
+    }
+    if (textElement) {
+        textElement->text = Content();
+        // The element is as tall as its text, so its box is the text's.
+        if (auto* rt = textElement->node()->GetComponent<engine::RectTransform>())
+            rt->SetSizeWithCurrentAnchors(1, std::ceil(textElement->preferredHeight()));
+    }
+    camera = engine::Camera::main();
+    if (camera) {
+        const float y = camera->node()->position().y;
+        bottomLimit = y + camera->orthographicSize;
+        topLimit = y - camera->orthographicSize;
+    }
+}
+
+void Credits::OnDrag(float dy) {
+    node()->Translate({0.0f, dy, 0.0f});
+}
+
+void Credits::Back() {
+    if (leaving_) return;
+    leaving_ = true;
+    engine::Scenes::LoadSceneAsync("StartScene");
+}
+
+void Credits::Update() {
+    // The start screen's manager, when it runs, takes the back key in every scene but its own.
+    if (engine::Application::GetBackKeyDown() && Core::StartScreen::Instance() == nullptr) Back();
+    if (!textElement || !camera) return;
+    if (engine::PointerDispatcher::Instance().HeldPointerCount() == 0) OnDrag(DRIFT);
+    auto* rt = textElement->node()->GetComponent<engine::RectTransform>();
+    if (rt == nullptr) return;
+    bounds = rt->rect();
+    const float y = node()->position().y;
+    const float low = bounds.y / UNITS_PER_WORLD + y;
+    const float high = (bounds.y + bounds.height) / UNITS_PER_WORLD + y;
+    const float span = 2.0f * camera->orthographicSize + bounds.height / UNITS_PER_WORLD;
+    if (low > bottomLimit)
+        OnDrag(-span);  // risen out of the top: back in from below
+    else if (high < topLimit)
+        OnDrag(span);  // sunk out of the bottom: back in from above
+}
+
+void Credits::VisitFields(engine::FieldVisitor& v) {
+    Component::VisitFields(v);
+    engine::Visit(v, "titleTemplate", titleTemplate);
+}
+
+ENGINE_REGISTER_COMPONENT(Credits, "Credits")
+
+namespace {
+[[maybe_unused]] const bool backBound = [] {
+    engine::UIActions::Register("Credits", "Back", [](engine::Component* c, const std::string&) {
+        if (auto* credits = dynamic_cast<Credits*>(c)) credits->Back();
+    });
+    return true;
+}();
+}  // namespace
