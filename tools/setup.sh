@@ -23,7 +23,7 @@ shift || true
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev fonts-dejavu-core zlib1g-dev
+  libfontconfig-dev fonts-dejavu-core zlib1g-dev uuid-dev
   libbox2d-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   sox libsox-fmt-all

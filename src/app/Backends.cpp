@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -13,11 +15,13 @@
 #include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "engine/services/DeviceClock.h"
 #include "engine/services/NativePlugin.h"
 #include "engine/web/Reachability.h"
 #include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/desktop/NativeDialogs.h"
+#include "platform/desktop/UuidSource.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/RecordingPlugin.h"
 #include "platform/sdl/Renderer.h"
@@ -46,8 +50,10 @@ public:
         engine::Resources::SetDownloadFolder(engine::WebRequest::cacheFolder());
         engine::Application::SetReachabilityProvider(
             [this] { return reachability_.internetReachability(); });
+        engine::DeviceClock::SetIdentifierSource(platform::desktop::NewRandomUuid);
     }
     ~DesktopServices() {
+        engine::DeviceClock::Reset();
         engine::NativeBridge::SetClassFinder(nullptr);
         engine::Application::SetReachabilityProvider(nullptr);
         engine::WebRequest::SetTransport(nullptr);
@@ -80,7 +86,19 @@ public:
         if (backend_.ok()) backend_.renderer().images().SetRasterCacheFolder(RasterCacheFolder(o));
         // A headless run never starts a browser: it records what would have opened.
         engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
+        // Reproducible runs: a fixed wall clock and identifiers from the run's seed (a stream of
+        // their own, so the game's random numbers stay as they were).
+        engine::DeviceClock::SetClock([] { return HEADLESS_CLOCK; });
+        ids_.seed(static_cast<std::mt19937::result_type>(o.seed.value_or(0)));
+        engine::DeviceClock::SetIdentifierSource([this] {
+            unsigned char bytes[16];
+            for (unsigned char& b : bytes)
+                b = static_cast<unsigned char>(ids_() & 0xFF);
+            return engine::DeviceClock::FormatIdentifier(bytes);
+        });
     }
+    /// 2026-01-01 12:00:00 UTC.
+    static constexpr std::time_t HEADLESS_CLOCK = 1767268800;
     bool ok() const { return backend_.ok(); }
     engine::IBackend& engineBackend() override { return backend_; }
     bool Screenshot(const std::string& path) override { return backend_.Screenshot(path); }
@@ -89,6 +107,7 @@ public:
 private:
     DesktopServices services_;
     platform::headless::HeadlessBackend backend_;
+    std::mt19937 ids_;
 };
 
 class WindowRun final : public Backend {

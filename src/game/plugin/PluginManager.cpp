@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/scene/Serialization.h"
 #include "engine/ui/Canvas.h"
+#include "game/plugin/PlayerInfo.h"
 #include "game/plugin/PluginResources.h"
 #include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/ui/UIManager.h"
@@ -49,6 +50,7 @@ void PluginManager::Awake() {
     // The fixed order of the services: localisation first, since the dialogs read it.
     _localization = std::make_unique<Localization::CSV::LocalizationManager>();
     _ui = std::make_unique<UI::UIManager>();
+    _playerInfo = PlayerInfo::GetPlayerInfo();  // records this launch
 }
 
 void PluginManager::Update() {

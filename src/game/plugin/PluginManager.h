@@ -14,6 +14,7 @@
 namespace OrvPlugin {
 
 class PluginResources;
+class PlayerInfo;
 namespace UI {
 class UIManager;
 }
@@ -34,6 +35,7 @@ public:
 
     PluginResources* Resources() const { return _resources.get(); }
     UI::UIManager* ui() const { return _ui.get(); }
+    PlayerInfo* playerInfo() const { return _playerInfo; }
     Localization::CSV::LocalizationManager* localization() const { return _localization.get(); }
 
     /// Raised on the main thread, with true, after the promotion web view has closed.
@@ -56,6 +58,8 @@ private:
     static inline engine::Ref<PluginManager> _instance;
     engine::Ref<PluginResources> _resources;
     std::unique_ptr<UI::UIManager> _ui;
+    /// The run's one launch record; it outlives any front object.
+    PlayerInfo* _playerInfo = nullptr;
     std::unique_ptr<Localization::CSV::LocalizationManager> _localization;
     bool duplicate_ = false;
 };

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -17,6 +19,8 @@
 #include "engine/services/Config.h"
 #include "engine/services/DialogAnswers.h"
 #include "engine/services/NativePlugin.h"
+#include "engine/services/PlayerPrefs.h"
+#include "game/plugin/PlayerInfo.h"
 #include "platform/desktop/NativeDialogs.h"
 #include "platform/headless/RecordingPlugin.h"
 
@@ -37,6 +41,15 @@ protected:
         engine::Resources::SetDataRoot(WOBBLEMART_SOURCE_DIR "/data");
         engine::Config::Reset();
         engine::Config::Override("language=English");
+        // The front object records the launch: in a fresh folder of this test's, never the
+        // user's own.
+        // (ctest runs tests in parallel processes, hence the process id.)
+        userDir = std::filesystem::path(::testing::TempDir()) /
+                  ("wobblemart-plugin-test-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(userDir);
+        engine::Application::SetPersistentDataPath(userDir.string());
+        engine::PlayerPrefs::Reset();
+        OrvPlugin::PlayerInfo::ResetForTests();
         engine::Screen::Reset();
         engine::Screen::width = 1280;
         engine::Screen::height = 720;
@@ -53,6 +66,10 @@ protected:
         engine::NativeBridge::Reset();
         engine::Config::Reset();
         engine::DialogAnswers::Reset();
+        OrvPlugin::PlayerInfo::ResetForTests();
+        engine::PlayerPrefs::Reset();
+        engine::Application::SetPersistentDataPath("");
+        std::filesystem::remove_all(userDir);
     }
 
     static void Frames(int n) {
@@ -81,6 +98,7 @@ protected:
         return n;
     }
 
+    std::filesystem::path userDir;
     platform::desktop::DesktopPlugin dialogs;
     platform::headless::RecordingPlugin recorder{dialogs};
     platform::desktop::PluginClass pluginClass{&recorder};
