@@ -4,8 +4,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/scene/Scenes.h"
+#include "game/supermarket/object/IOCheckout.h"
+#include "game/supermarket/object/IOFood.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/Renderer.h"
 #include "support/AllocationCounter.h"
@@ -37,6 +40,44 @@ void BM_SupermarketFrame(benchmark::State& state) {
     engine::Engine::Reset();
 }
 BENCHMARK(BM_SupermarketFrame)->Unit(benchmark::kMicrosecond);
+
+// The checkout busy: six goods riding the running belt. Every 60 frames the belt's holder is
+// set back to where it started (one node move), so the goods never reach the end and drop off.
+void BM_SupermarketCheckoutBusy(benchmark::State& state) {
+    LoadRoom();
+    auto step = [] { engine::Engine::Instance().Step(1.0f / 60.0f); };
+    for (int i = 0; i < 60; ++i)
+        step();
+    engine::Node* beltNode = engine::Node::FindByName("Belt");
+    auto* belt = beltNode ? beltNode->GetComponent<SuperMarket::Object::IOConveyorBelt>() : nullptr;
+    if (belt == nullptr) {
+        state.SkipWithError("no checkout belt in the scene");
+        return;
+    }
+    int placed = 0;
+    for (engine::Node* root : engine::Engine::Instance().Roots())
+        for (auto* food : root->GetComponentsInChildren<SuperMarket::Object::IOFood>()) {
+            if (placed == 6) break;
+            food->SetParent(nullptr, nullptr);
+            food->node()->SetPosition({59.0f + 0.7f * static_cast<float>(placed), 4.2f, 5.0f});
+            belt->OnHandleInteractee(food);
+            ++placed;
+        }
+    for (int i = 0; i < 20; ++i)
+        step();  // the goods have slid onto the surface
+    const engine::Vector3 home = belt->contents->localPosition();
+    const bench::AllocationScope allocations;
+    long frame = 0;
+    for (auto _ : state) {
+        if (++frame % 60 == 0) belt->contents->SetLocalPosition(home);
+        step();
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations.count()) / static_cast<double>(state.iterations());
+    state.counters["carried"] = static_cast<double>(belt->list.size());
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_SupermarketCheckoutBusy)->Unit(benchmark::kMicrosecond);
 
 void BM_SupermarketFrameDrawn(benchmark::State& state) {
     LoadRoom();
