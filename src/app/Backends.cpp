@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -50,7 +48,9 @@ public:
         engine::Resources::SetDownloadFolder(engine::WebRequest::cacheFolder());
         engine::Application::SetReachabilityProvider(
             [this] { return reachability_.internetReachability(); });
-        engine::DeviceClock::SetIdentifierSource(platform::desktop::NewRandomUuid);
+        // A headless run keeps the runner's seeded identifiers (reproducible dumps).
+        if (!recordPlugin)
+            engine::DeviceClock::SetIdentifierSource(platform::desktop::NewRandomUuid);
     }
     ~DesktopServices() {
         engine::DeviceClock::Reset();
@@ -86,19 +86,7 @@ public:
         if (backend_.ok()) backend_.renderer().images().SetRasterCacheFolder(RasterCacheFolder(o));
         // A headless run never starts a browser: it records what would have opened.
         engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
-        // Reproducible runs: a fixed wall clock and identifiers from the run's seed (a stream of
-        // their own, so the game's random numbers stay as they were).
-        engine::DeviceClock::SetClock([] { return HEADLESS_CLOCK; });
-        ids_.seed(static_cast<std::mt19937::result_type>(o.seed.value_or(0)));
-        engine::DeviceClock::SetIdentifierSource([this] {
-            unsigned char bytes[16];
-            for (unsigned char& b : bytes)
-                b = static_cast<unsigned char>(ids_() & 0xFF);
-            return engine::DeviceClock::FormatIdentifier(bytes);
-        });
     }
-    /// 2026-01-01 12:00:00 UTC.
-    static constexpr std::time_t HEADLESS_CLOCK = 1767268800;
     bool ok() const { return backend_.ok(); }
     engine::IBackend& engineBackend() override { return backend_; }
     bool Screenshot(const std::string& path) override { return backend_.Screenshot(path); }
@@ -107,7 +95,6 @@ public:
 private:
     DesktopServices services_;
     platform::headless::HeadlessBackend backend_;
-    std::mt19937 ids_;
 };
 
 class WindowRun final : public Backend {

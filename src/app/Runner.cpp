@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <random>
 
 #include "app/Dump.h"
 #include "engine/core/Engine.h"
@@ -15,6 +17,7 @@
 #include "engine/scene/Scenes.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "engine/services/DeviceClock.h"
 #include "engine/services/DialogAnswers.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/Random.h"
@@ -53,6 +56,19 @@ void Runner::Setup() {
     for (const auto& c : options_.config)
         engine::Config::Override(c);
     engine::Random::InitState(options_.seed.value_or(engine::Random::DEFAULT_SEED));
+    if (options_.headless) {
+        // Reproducible runs (native and browser alike): a fixed wall clock, 2026-01-01 12:00:00
+        // UTC, and identifiers from the seed, in a stream apart from the game's random numbers.
+        engine::DeviceClock::SetClock([] { return std::time_t{1767268800}; });
+        engine::DeviceClock::SetIdentifierSource(
+            [ids = std::mt19937(static_cast<std::mt19937::result_type>(
+                 options_.seed.value_or(engine::Random::DEFAULT_SEED)))]() mutable {
+                unsigned char bytes[16];
+                for (unsigned char& b : bytes)
+                    b = static_cast<unsigned char>(ids() & 0xFF);
+                return engine::DeviceClock::FormatIdentifier(bytes);
+            });
+    }
     engine::Screen::width = options_.width;
     engine::Screen::height = options_.height;
     if (options_.fixedDt) dt_ = *options_.fixedDt;
