@@ -149,9 +149,10 @@ TEST_F(AudioTest, NullMixerIsTheDefaultAndNothingPlays) {
 
 }  // namespace
 
-// A clip cached before any other object exists is destroyed at exit after the object registry
-// would be (statics go in reverse order of first use); its unregistering must still be safe.
-// The child is a fresh run of this binary so that nothing made the registry earlier.
+// The clip cache is a function-local static like the object registry, and statics go in the
+// reverse order of first use, so the registry must outlive every cache whatever that order: a
+// fresh run of this binary loads a clip and leaves through the static destructors. (GCC's
+// library tolerates erasing from a destroyed, emptied map; the browser's does not.)
 TEST(AudioExitTest, AClipLoadedBeforeAnyObjectExitsCleanly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
