@@ -5,12 +5,15 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <ctime>
+#include <random>
 
 #include "app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "engine/services/DeviceClock.h"
 #include "engine/services/NativePlugin.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/web/Reachability.h"
@@ -60,6 +63,16 @@ public:
         if (o.headless) {
             // A scripted run never opens anything: it records what would have opened.
             engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
+            // Reproducible runs, as the native headless mode: a fixed wall clock and identifiers
+            // from the run's seed.
+            engine::DeviceClock::SetClock([] { return HEADLESS_CLOCK; });
+            ids_.seed(static_cast<std::mt19937::result_type>(o.seed.value_or(0)));
+            engine::DeviceClock::SetIdentifierSource([this] {
+                unsigned char bytes[16];
+                for (unsigned char& b : bytes)
+                    b = static_cast<unsigned char>(ids_() & 0xFF);
+                return engine::DeviceClock::FormatIdentifier(bytes);
+            });
         } else {
             engine::Application::SetOpenURLHandler(
                 [](const std::string& url) { return wm_open_url(url.c_str()) != 0; });
@@ -99,6 +112,9 @@ private:
     platform::desktop::DesktopPlugin dialogs_;
     platform::headless::RecordingPlugin recorder_;
     platform::desktop::PluginClass pluginClass_;
+    /// 2026-01-01 12:00:00 UTC, the native headless mode's clock.
+    static constexpr std::time_t HEADLESS_CLOCK = 1767268800;
+    std::mt19937 ids_;
     std::function<bool()> frame_;
     double last_ = 0;
 };
