@@ -43,7 +43,12 @@ for layer in engine; do
 done
 if hits=$(grep -rnE '#include ["<](game|app)/' platform); then fail "platform reaches up: $hits"; fi
 if hits=$(grep -rnE '#include ["<](platform|app)/' game); then fail "game reaches a backend: $hits"; fi
-if hits=$(grep -rnE '#include "game/(world|characters|supermarket|flow|plugin|credits)/' game/core game/library); then
+# game/plugin/Stub.h is allowed: the analytics sink is a leaf (std only, no game header), and
+# play code reports its events to it by name.
+if hits=$(grep -rnE '#include "game/(world|characters|supermarket|flow|plugin|credits)/' game/core game/library |
+    grep -v ':#include "game/plugin/Stub.h"'); then
     fail "game/core or game/library reaches up: $hits"
 fi
+# The leaf must stay a leaf for that exception to hold.
+if hits=$(grep -nE '#include "game/' game/plugin/Stub.h); then fail "game/plugin/Stub.h includes game code: $hits"; fi
 exit $status

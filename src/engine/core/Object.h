@@ -47,14 +47,29 @@ private:
     int instanceId_;
 };
 
+/// The object behind a T*: T is an Object type, or an interface that Object types implement
+/// (a handle to such an interface reaches its object by a cross-cast).
+template <class T>
+Object* AsObject(T* p) {
+    if constexpr (std::is_base_of_v<Object, T>) {
+        return p;
+    } else {
+        Object* o = dynamic_cast<Object*>(p);
+        assert((p == nullptr || o != nullptr) && "an interface handle to a non-object");
+        return o;
+    }
+}
+
 /// A handle that reports a destroyed target as dead: `if (ref)` is false once the target is
 /// gone. Store these, never raw pointers, in fields that may outlive their target.
 template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}                                   // NOLINT(google-explicit-constructor)
-    Ref(T* p) : ptr_(p), id_(p ? p->GetInstanceID() : 0) {}  // NOLINT(google-explicit-constructor)
+    Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    Ref(T* p)
+        : ptr_(p),
+          id_(p ? AsObject(p)->GetInstanceID() : 0) {}  // NOLINT(google-explicit-constructor)
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
         : Ref(o.get()) {}  // NOLINT(google-explicit-constructor)

@@ -85,9 +85,9 @@ RefSlot MakeRefSlotFor(Holder& target) {
     }
     s.get = [&target]() -> Object* {
         if constexpr (std::is_pointer_v<Holder>)
-            return target;
+            return AsObject(target);
         else
-            return target.get();
+            return AsObject(target.get());
     };
     s.accepts = [](Object* o) { return o == nullptr || dynamic_cast<T*>(o) != nullptr; };
     s.set = [&target](Object* o) {

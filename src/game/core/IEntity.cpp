@@ -9,7 +9,6 @@
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/core/Layer.h"
-#include "game/flow/SceneManager.h"
 
 namespace Core::Enitites {
 
@@ -153,7 +152,7 @@ std::string IEntity::Describe() const {
 }
 
 void IEntity::PlaySound(engine::AudioClip* clip, bool force, bool loop) {
-    if (clip == nullptr || !SceneManager::soundEnabled) return;
+    if (clip == nullptr || !soundEnabled) return;
     engine::AudioSource* source = EnsureAudioSource();
     if (source == nullptr) return;
     if (!source->isPlaying()) audioSourceClip.reset();

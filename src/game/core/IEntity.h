@@ -29,6 +29,9 @@ class IEntity : public engine::Component {
 public:
     /// The no-value marker for pointer ids and instance ids.
     static constexpr int EMPTY = -999;
+    /// The global sound gate: while false, no entity starts a sound. Open when the program
+    /// starts; the scene manager sets it (as `SceneManager::soundEnabled`).
+    static inline bool soundEnabled = true;
 
     IEntity();
     ~IEntity() override;
@@ -62,6 +65,9 @@ public:
     virtual void OnChildRemoved(IEntity* child);
     /// Brings the entity back to a home position over frames. Base: one frame, nothing else.
     virtual engine::Routine ResetPosition();
+    /// True for the floors and walls things land on by default (grounds and walls), whose
+    /// hand-overs are not worth an analytics event. Base: false.
+    virtual bool IsFloorOrWall() const { return false; }
 
     Systems::InteractiveSystem* GetISystem() const;
     /// Moves the entity to another room (unregister from the old, register with the new).

@@ -8,7 +8,6 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/IInputSystem.h"
 #include "game/core/InteractiveSystem.h"
-#include "game/world/IEPalette.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::IOScrollingObject, "IOScrollingObject")
 
@@ -97,7 +96,7 @@ IObject* IOScrollingObject::OnPointerUp(Vector2, int id) {
 }
 
 bool IOScrollingObject::OnTap(Vector2, int) {
-    if (iSystem && iSystem->palette && iSystem->palette->isShowing)
+    if (iSystem && iSystem->palette && iSystem->palette->IsShowing())
         iSystem->palette->TogglePalette(true);
     return true;
 }

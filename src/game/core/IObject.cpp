@@ -17,8 +17,6 @@
 #include "game/library/EasingFunction.h"
 #include "game/library/VectorExtension.h"
 #include "game/plugin/Stub.h"
-#include "game/world/IEGround.h"
-#include "game/world/IEWall.h"
 
 namespace Core::Enitites {
 
@@ -224,14 +222,12 @@ void IObject::OnReleased() {
     }
     if (receiver != nullptr) {
         // Walls and grounds are where things land by default: not worth an event.
-        const bool isFloorOrWall = dynamic_cast<IEGround*>(receiver) != nullptr ||
-                                   dynamic_cast<IEWall*>(receiver) != nullptr;
-        if (!isFloorOrWall)
+        if (!receiver->IsFloorOrWall())
             OrvPlugin::Stub::LogEvent(node()->name, {"handled by", receiver->Describe()});
         engine::Log::Info(node()->name + " handled By " + receiver->Describe());
         PlaySound(releasedClip.get(), true, false);
     } else if (iSystem && iSystem->mainGround) {
-        iSystem->mainGround->OnHandleInteractee(this);
+        iSystem->mainGround->GroundEntity()->OnHandleInteractee(this);
     }
     hoverInteractor.reset();
 }

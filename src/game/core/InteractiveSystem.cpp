@@ -11,8 +11,6 @@
 #include "game/core/IInputSystem.h"
 #include "game/core/IOScrollingObject.h"
 #include "game/core/IObject.h"
-#include "game/world/IEGround.h"
-#include "game/world/IEPalette.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Systems::InteractiveSystem, "InteractiveSystem")
 
@@ -47,10 +45,9 @@ void InteractiveSystem::EnsureCreated() {
 }
 
 void InteractiveSystem::SortOnInitialize() {
-    Enitites::IEGround* ground = mainGround.get();
+    RoomGround* ground = mainGround.get();
     if (ground == nullptr) return;  // a room without a main ground is not supported
-    ground->SetISystem();
-    const float groundBottom = ground->Bottom();
+    ground->GroundEntity()->SetISystem();
     node()->Walk([&](Node* n) {
         if (n->tag != "SortOnInitialize") return;
         float bottom = n->position().y;
@@ -59,7 +56,7 @@ void InteractiveSystem::SortOnInitialize() {
         else if (auto* sprite = n->GetComponent<engine::SpriteRenderer>())
             bottom = sprite->bounds().min().y;
         Vector3 p = n->position();
-        p.z = ground->startZ + ground->depth * (bottom - groundBottom) / ground->height;
+        p.z = ground->GetZOrder(bottom);
         n->SetPosition(p);
     });
 }
@@ -164,9 +161,10 @@ InteractiveSystem::IEntity* InteractiveSystem::GetIEntityByInstanceId(int instan
     return it != iEntities.end() ? it->second.get() : nullptr;
 }
 
-void InteractiveSystem::SetPalette(Enitites::IEPalette* newPalette) {
-    InitIEntity(newPalette, IEntity::EMPTY);
-    if (camera) newPalette->node()->SetParent(camera->node(), true);
+void InteractiveSystem::SetPalette(RoomPalette* newPalette) {
+    IEntity* entity = newPalette->PaletteEntity();
+    InitIEntity(entity, IEntity::EMPTY);
+    if (camera) entity->node()->SetParent(camera->node(), true);
     palette = newPalette;
 }
 

@@ -13,13 +13,12 @@
 #include "engine/input/PointerHandlers.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
+#include "game/core/RoomNeighbours.h"
 
 namespace Core::Enitites {
 class IEntity;
 class IObject;
 class IOScrollingObject;
-class IEGround;
-class IEPalette;
 }  // namespace Core::Enitites
 
 namespace Core::Systems {
@@ -52,12 +51,12 @@ public:
     engine::Ref<engine::Camera> camera;
     /// View size in world units, taken once at creation.
     engine::Vector2 cameraSize;
-    /// The room's floor (scene data).
-    engine::Ref<Enitites::IEGround> mainGround;
+    /// The room's floor (scene data): an IEGround.
+    engine::Ref<RoomGround> mainGround;
     /// The scrolling camera object (scene data, or created on the first frame).
     engine::Ref<Enitites::IOScrollingObject> scrollingListner;
-    /// The palette last handed to this room.
-    engine::Ref<Enitites::IEPalette> palette;
+    /// The palette last handed to this room: the IEPalette.
+    engine::Ref<RoomPalette> palette;
 
     engine::Camera* Camera() const { return camera.get(); }
     engine::Vector2 CameraPosition() const { return {cameraPosition.x, cameraPosition.y}; }
@@ -73,7 +72,7 @@ public:
     void UnRegisterTouchCollider(engine::BoxCollider2D* touchCollider, IObject* o);
     IEntity* GetIEntityByInstanceId(int instanceId) const;
     /// Starts the palette up for this room and hangs it under the room's camera.
-    void SetPalette(Enitites::IEPalette* newPalette);
+    void SetPalette(RoomPalette* newPalette);
 
     /// The creation step; runs once, before any entity of the room registers.
     void EnsureCreated();

@@ -7,6 +7,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/IEntity.h"
 
 namespace Core::Systems {
 class InteractiveSystem;
@@ -19,8 +20,9 @@ namespace Core {
 
 class SceneManager : public engine::Component {
 public:
-    /// While false, no entity starts a sound. Open when the program starts.
-    static inline bool soundEnabled = true;
+    /// While false, no entity starts a sound. Open when the program starts. The gate itself
+    /// lives with the entities that read it.
+    static inline bool& soundEnabled = Enitites::IEntity::soundEnabled;
 
     engine::Ref<engine::AudioClip> backgroundMusic;
     std::vector<engine::Ref<Systems::InteractiveSystem>> iSystems;

@@ -41,7 +41,7 @@ bool IEGround::OnHandleInteractee(IObject* interactee) {
 
 bool IEGround::OnHandleInteracteeFromTop(IObject* interactee, Vector3 raycastPoint) {
     Vector3 target = interactee->PositionAfterSettingBottom(raycastPoint.y);
-    target.z = startZ + depth * (target.y - Bottom()) / height;
+    target.z = GetZOrder(target.y);  // from the pivot, not the bottom
     const auto curve =
         interactee->Bottom() < Bottom() ? EasingFunction::Linear : EasingFunction::EaseOutBounce;
     interactee->MoveTo(target, LerpFunction::GetLerpFunction(curve, engine::Time::deltaTime),

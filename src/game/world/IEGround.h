@@ -2,11 +2,12 @@
 // lower on the screen are drawn in front. Every room has one as its main ground.
 #pragma once
 
+#include "game/core/RoomNeighbours.h"
 #include "game/world/IEGroundSurface.h"
 
 namespace Core::Enitites {
 
-class IEGround : public IEGroundSurface {
+class IEGround : public IEGroundSurface, public Systems::RoomGround {
 public:
     /// Size the body is given at start-up (offset zero).
     float width = 50.0f;
@@ -21,7 +22,9 @@ public:
     /// run).
     void Init() override;
     /// The depth for an object whose bottom edge is at world y `bottom` (not clamped).
-    float GetZOrder(float bottom);
+    float GetZOrder(float bottom) override;
+    IEntity* GroundEntity() override { return this; }
+    bool IsFloorOrWall() const override { return true; }
     /// Refuses an object whose bottom is below the ground; otherwise gives it the depth of its
     /// bottom edge, keeping x and y and its parent.
     bool OnHandleInteractee(IObject* interactee) override;

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "game/core/IObject.h"
+#include "game/core/RoomNeighbours.h"
 #include "game/library/LerpFunction.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ class InteractiveSystem;
 
 namespace Core::Enitites {
 
-class IEPalette : public IObject {
+class IEPalette : public IObject, public Systems::RoomPalette {
 public:
     /// How far (world units) a finger must move up from where it went down to pull a copy out.
     static constexpr float DRAG_THRESHOLD = 0.5f;
@@ -110,7 +111,9 @@ public:
     /// right.
     bool OnHandleInteractee(IObject* interactee) override;
     /// Shows the strip if hidden, hides it if shown; `lerp` slides it and the camera.
-    virtual void TogglePalette(bool lerp);
+    void TogglePalette(bool lerp) override;
+    IEntity* PaletteEntity() override { return this; }
+    bool IsShowing() const override { return isShowing; }
     /// Moves the palette to another room, hidden.
     void SwitchISystem(Systems::InteractiveSystem* iSystem);
 

@@ -33,6 +33,7 @@ public:
     void Init() override;
     /// Refuses an object whose bottom is below the wall's bottom edge; otherwise drops it.
     bool OnHandleInteractee(IObject* interactee) override;
+    bool IsFloorOrWall() const override { return true; }
 
     void VisitFields(engine::FieldVisitor& v) override;
 
