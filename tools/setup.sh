@@ -28,6 +28,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   sox libsox-fmt-all
   clang-14 libclang-rt-14-dev
+  clang-format clang-tidy
 )
 # Only for the browser build and its tests: the compiler, the JS optimiser's modules, the
 # screenshot writer, the font tools that find the font packed into the page, and the browser.

@@ -54,6 +54,69 @@ bool Pointer(const std::vector<std::string>& w, ScriptCommand& c) {
     return false;
 }
 
+enum class Parsed { Ok, Malformed, Unknown };
+
+// Reads the words of one command line into `c`.
+Parsed ParseCommand(const std::vector<std::string>& w, const std::string& line, ScriptCommand& c) {
+    const std::string& cmd = w[0];
+    bool ok = true;
+    if (cmd == "frames") {
+        c.kind = ScriptCommand::Kind::Frames;
+        ok = w.size() == 2 && Num(w[1], c.count) && c.count >= 0;
+    } else if (cmd == "seconds") {
+        c.kind = ScriptCommand::Kind::Seconds;
+        ok = w.size() == 2 && Num(w[1], c.seconds) && c.seconds >= 0;
+    } else if (cmd == "down" || cmd == "drag" || cmd == "up") {
+        c.kind = cmd == "down"   ? ScriptCommand::Kind::Down
+                 : cmd == "drag" ? ScriptCommand::Kind::Drag
+                                 : ScriptCommand::Kind::Up;
+        ok = Pointer(w, c);
+    } else if (cmd == "swipe") {
+        c.kind = ScriptCommand::Kind::Swipe;
+        ok = w.size() == 7 && Num(w[1], c.pointerId) && Num(w[2], c.x) && Num(w[3], c.y) &&
+             Num(w[4], c.x2) && Num(w[5], c.y2) && Num(w[6], c.count) && c.count >= 1;
+    } else if (cmd == "tap") {
+        c.kind = ScriptCommand::Kind::Tap;
+        if (w.size() == 3)
+            ok = Num(w[1], c.x) && Num(w[2], c.y);
+        else if (w.size() == 4 && w[1] == "screen") {
+            c.screen = true;
+            ok = Num(w[2], c.x) && Num(w[3], c.y);
+        } else
+            ok = false;
+    } else if (cmd == "click") {
+        c.kind = ScriptCommand::Kind::Click;
+        c.text = Rest(line);
+        ok = !c.text.empty();
+    } else if (cmd == "key") {
+        c.kind = ScriptCommand::Kind::KeyBack;
+        ok = w.size() == 2;
+        if (ok && w[1] != "back") {
+            c.kind = ScriptCommand::Kind::Key;
+            c.count = static_cast<long>(engine::Keyboard::FromName(w[1]));
+            ok = c.count != 0;
+        }
+    } else if (cmd == "pause" || cmd == "resume") {
+        c.kind = cmd == "pause" ? ScriptCommand::Kind::Pause : ScriptCommand::Kind::Resume;
+        ok = w.size() == 1;
+    } else if (cmd == "answer") {
+        c.kind = ScriptCommand::Kind::Answer;
+        c.text = Rest(line);
+        ok = !c.text.empty();
+    } else if (cmd == "scene") {
+        c.kind = ScriptCommand::Kind::Scene;
+        ok = w.size() == 2;
+        if (ok) c.text = w[1];
+    } else if (cmd == "dump" || cmd == "screenshot") {
+        c.kind = cmd == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
+        c.text = Rest(line);
+        ok = !c.text.empty();
+    } else {
+        return Parsed::Unknown;
+    }
+    return ok ? Parsed::Ok : Parsed::Malformed;
+}
+
 }  // namespace
 
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {
@@ -69,63 +132,12 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         ScriptCommand c;
         c.line = lineNo;
         const std::string& cmd = w[0];
-        bool ok = true;
-        if (cmd == "frames") {
-            c.kind = ScriptCommand::Kind::Frames;
-            ok = w.size() == 2 && Num(w[1], c.count) && c.count >= 0;
-        } else if (cmd == "seconds") {
-            c.kind = ScriptCommand::Kind::Seconds;
-            ok = w.size() == 2 && Num(w[1], c.seconds) && c.seconds >= 0;
-        } else if (cmd == "down" || cmd == "drag" || cmd == "up") {
-            c.kind = cmd == "down"   ? ScriptCommand::Kind::Down
-                     : cmd == "drag" ? ScriptCommand::Kind::Drag
-                                     : ScriptCommand::Kind::Up;
-            ok = Pointer(w, c);
-        } else if (cmd == "swipe") {
-            c.kind = ScriptCommand::Kind::Swipe;
-            ok = w.size() == 7 && Num(w[1], c.pointerId) && Num(w[2], c.x) && Num(w[3], c.y) &&
-                 Num(w[4], c.x2) && Num(w[5], c.y2) && Num(w[6], c.count) && c.count >= 1;
-        } else if (cmd == "tap") {
-            c.kind = ScriptCommand::Kind::Tap;
-            if (w.size() == 3)
-                ok = Num(w[1], c.x) && Num(w[2], c.y);
-            else if (w.size() == 4 && w[1] == "screen") {
-                c.screen = true;
-                ok = Num(w[2], c.x) && Num(w[3], c.y);
-            } else
-                ok = false;
-        } else if (cmd == "click") {
-            c.kind = ScriptCommand::Kind::Click;
-            c.text = Rest(line);
-            ok = !c.text.empty();
-        } else if (cmd == "key") {
-            c.kind = ScriptCommand::Kind::KeyBack;
-            ok = w.size() == 2;
-            if (ok && w[1] != "back") {
-                c.kind = ScriptCommand::Kind::Key;
-                c.count = static_cast<long>(engine::Keyboard::FromName(w[1]));
-                ok = c.count != 0;
-            }
-        } else if (cmd == "pause" || cmd == "resume") {
-            c.kind = cmd == "pause" ? ScriptCommand::Kind::Pause : ScriptCommand::Kind::Resume;
-            ok = w.size() == 1;
-        } else if (cmd == "answer") {
-            c.kind = ScriptCommand::Kind::Answer;
-            c.text = Rest(line);
-            ok = !c.text.empty();
-        } else if (cmd == "scene") {
-            c.kind = ScriptCommand::Kind::Scene;
-            ok = w.size() == 2;
-            if (ok) c.text = w[1];
-        } else if (cmd == "dump" || cmd == "screenshot") {
-            c.kind = cmd == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
-            c.text = Rest(line);
-            ok = !c.text.empty();
-        } else {
+        const Parsed parsed = ParseCommand(w, line, c);
+        if (parsed == Parsed::Unknown) {
             error = "line " + std::to_string(lineNo) + ": unknown command '" + cmd + "'";
             return std::nullopt;
         }
-        if (!ok) {
+        if (parsed == Parsed::Malformed) {
             error = "line " + std::to_string(lineNo) + ": malformed '" + cmd +
                     "' line: " + line.substr(0, line.find_last_not_of(" \t\r") + 1);
             return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Coroutine.h"
@@ -92,8 +93,11 @@ struct Seconds {
 /// destructible: GCC 12 may destroy a co_await operand twice, which must then be harmless.
 struct Until {
     int slot = 0;
+    // Constrained to predicates, so a copy of an Until still copies.
     template <class F>
-    Until(F&& predicate)  // NOLINT(google-explicit-constructor)
+    requires(!std::is_same_v<std::decay_t<F>, Until>)
+        // NOLINTNEXTLINE(google-explicit-constructor, bugprone-forwarding-reference-overload)
+        Until(F&& predicate)
         : slot(Park(std::function<bool()>(std::forward<F>(predicate)))) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;

@@ -108,14 +108,14 @@ void PointerDispatcher::SetUIRaycast(UIRaycast raycast) {
     UIRaycastHook() = raycast;
 }
 
-Node* PointerDispatcher::RaycastUI(Vector2 p) {
-    return UIRaycastHook() != nullptr ? UIRaycastHook()(p) : nullptr;
+Node* PointerDispatcher::RaycastUI(Vector2 screenPoint) {
+    return UIRaycastHook() != nullptr ? UIRaycastHook()(screenPoint) : nullptr;
 }
 
-Node* PointerDispatcher::RaycastWorld(Vector2 p) {
+Node* PointerDispatcher::RaycastWorld(Vector2 screenPoint) {
     Camera* cam = Camera::main();
     if (cam == nullptr) return nullptr;
-    const Vector3 w = cam->ScreenToWorldPoint({p.x, p.y, 0.0f});
+    const Vector3 w = cam->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0.0f});
     std::vector<BoxCollider2D*> hits(64, nullptr);
     const int n = Physics2D::OverlapPoint({w.x, w.y}, hits, Physics2D::AllLayers);
     std::vector<Node*> candidates;

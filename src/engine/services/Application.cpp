@@ -317,7 +317,7 @@ std::string Application::LanguageName(const std::string& codeOrName) {
         {"sv", "Swedish"},        {"th", "Thai"},       {"tr", "Turkish"},   {"uk", "Ukrainian"},
         {"vi", "Vietnamese"},
     };
-    std::string v = codeOrName;
+    const std::string& v = codeOrName;
     if (v.empty() || v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0) return "English";
     for (const auto& [code, name] : kLanguages)
         if (Lower(v) == Lower(name)) return name;

@@ -183,7 +183,7 @@ void CollectGraphics(Node* n, std::vector<Graphic*>& out) {
 
 }  // namespace
 
-Graphic* Canvas::RaycastUI(Vector2 p) {
+Graphic* Canvas::RaycastUI(Vector2 screenPoint) {
     UpdateLayouts();  // hit what is about to be drawn
     std::vector<Entry> roots = RootCanvases();
     // Front to back: overlays before world canvases, higher sortingOrder first, later first.
@@ -197,7 +197,7 @@ Graphic* Canvas::RaycastUI(Vector2 p) {
         graphics.clear();
         CollectGraphics(e.canvas->node(), graphics);
         for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
-            if ((*it)->HitTest(p)) return *it;
+            if ((*it)->HitTest(screenPoint)) return *it;
     }
     return nullptr;
 }

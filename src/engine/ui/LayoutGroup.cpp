@@ -33,7 +33,9 @@ Vector2 LayoutGroup::PreferredSize(const RectTransform& child) {
 
 Vector2 LayoutGroup::AlignmentFactors(TextAlign a) {
     const int i = static_cast<int>(a);
-    return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
+    // Column and row of a three-by-three grid: the integer division is the row.
+    return {static_cast<float>(i % 3) * 0.5f,
+            static_cast<float>(i / 3) * 0.5f};  // NOLINT(bugprone-integer-division)
 }
 
 void LayoutGroup::VisitFields(FieldVisitor& v) {

@@ -151,7 +151,8 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-/// Picture size from the header of PNG, JPEG or GIF bytes; false when it is none of them.
-bool ReadImageSize(const uint8_t* bytes, size_t size, int& width, int& height);
+/// Picture size from the header of the `n` bytes at `b` (PNG, JPEG or GIF); false when they are
+/// none of them.
+bool ReadImageSize(const uint8_t* b, size_t n, int& width, int& height);
 
 }  // namespace engine

@@ -46,7 +46,7 @@ public:
     /// Shows the eating animation for a second and starts the eating sound.
     engine::Routine Eat();
     void Drink();
-    void OnEatableHover(SuperMarket::Object::IOEatable* eatable);
+    void OnEatableHover(SuperMarket::Object::IOEatable* edible);
     /// A glass opens the base mouth.
     virtual void OnDrinkableHover(IObject* entity);
 
@@ -86,7 +86,7 @@ public:
     /// go of a vessel it drank from once the finger has let go of it.
     void IEUpdate() override;
     /// Food or a drink dragged over the mouth: it opens; a full vessel is drunk at once.
-    void OnMouthHover(IObject* iObj) override;
+    void OnMouthHover(IObject* hovering) override;
     /// Eats fruit, food and candy: into the mouth, chewing, eating sound; refuses the rest.
     bool OnHandleInteractee(IObject* interactee) override;
     /// A glass or a cup opens the mouth.

@@ -129,7 +129,7 @@ engine::RoutineHandle IEntity::LateExec(std::function<void()> action, engine::Se
     return StartRoutine(LateExecRoutine(std::move(action), wait));
 }
 engine::RoutineHandle IEntity::LateExec(std::function<void()> action, engine::Until wait) {
-    return StartRoutine(LateExecRoutine(std::move(action), std::move(wait)));
+    return StartRoutine(LateExecRoutine(std::move(action), wait));
 }
 
 engine::Routine IEntity::LateExecRoutine(std::function<void()> action) {

@@ -57,7 +57,7 @@ public:
     static constexpr float TAP_TIME = 0.25f;
     static constexpr float QUERY_DISTANCE = 500.0f;
 
-    explicit IInputSystem(InteractiveSystem* iSystem);
+    explicit IInputSystem(InteractiveSystem* owner);
     virtual ~IInputSystem();
 
     IObject* OnPointerDown(const engine::PointerEventData& event);

@@ -57,10 +57,10 @@ void IOScrollingObject::IUpdate() {
     ParallaxUpdate();
 }
 
-IObject* IOScrollingObject::OnPointerDown(Vector2 p, int id) {
+IObject* IOScrollingObject::OnPointerDown(Vector2 worldPoint, int id) {
     if (pointerId == EMPTY) {
         pointerId = id;
-        lastTouch = Vector3(p.x, p.y, 0.0f);
+        lastTouch = Vector3(worldPoint.x, worldPoint.y, 0.0f);
         draggedDistance = Vector3();
         if (engine::Camera* cam = iSystem ? iSystem->Camera() : nullptr)
             targetPosition = cam->node()->localPosition();
@@ -68,9 +68,9 @@ IObject* IOScrollingObject::OnPointerDown(Vector2 p, int id) {
     return this;
 }
 
-IObject* IOScrollingObject::OnPointerDrag(Vector2 p, int id) {
+IObject* IOScrollingObject::OnPointerDrag(Vector2 worldPoint, int id) {
     if (id == pointerId) {
-        currentTouch = Vector3(p.x, p.y, 0.0f);
+        currentTouch = Vector3(worldPoint.x, worldPoint.y, 0.0f);
         Vector3 d = lastTouch - currentTouch;
         if (lockX) d.x = 0.0f;
         if (lockY) d.y = 0.0f;

@@ -110,11 +110,11 @@ void IObject::LocalScale(Vector3 s) {
 
 // --- pointer ----------------------------------------------------------------------------------
 
-IObject* IObject::OnPointerDown(Vector2 p, int pointerId) {
+IObject* IObject::OnPointerDown(Vector2 worldPoint, int pointerId) {
     if (draggingPointerId != EMPTY) return nullptr;
-    touchPoint = p;
+    touchPoint = worldPoint;
     const Vector3 pos = node()->position();
-    offset = Vector2(pos.x, pos.y) - p;
+    offset = Vector2(pos.x, pos.y) - worldPoint;
     prevPos = currPos = Vector2(pos.x, pos.y);
     draggingPointerId = pointerId;
     OnSelected();
@@ -149,9 +149,9 @@ engine::Routine IObject::LiftRoutine() {
     }
 }
 
-IObject* IObject::OnPointerDrag(Vector2 p, int pointerId) {
+IObject* IObject::OnPointerDrag(Vector2 worldPoint, int pointerId) {
     if (pointerId != draggingPointerId) return nullptr;
-    touchPoint = p;
+    touchPoint = worldPoint;
     if (iSystem && iSystem->iInputSystem) iSystem->iInputSystem->AutoScroll();
     return this;
 }
@@ -169,6 +169,7 @@ bool IObject::OnTap(Vector2, int) {
 
 // --- drag follow and hover --------------------------------------------------------------------
 
+// NOLINTNEXTLINE(bugprone-virtual-near-miss): IUpdate and IEntity::IEUpdate are two hooks
 void IObject::IUpdate() {
     if (isStatic || !IsSelected()) return;
     currPos = touchPoint + offset;

@@ -59,6 +59,7 @@ public:
     /// 1 when `other` lies farther from the camera (greater z), else −1; never 0.
     virtual int CompareTo(IObject* other);
     /// Per-frame update from the room. Base: the drag follow.
+    // NOLINTNEXTLINE(bugprone-virtual-near-miss): IUpdate and IEntity::IEUpdate are two hooks
     virtual void IUpdate();
     /// Moves the node and reports the move (hover); used by the drag follow, the lift to the
     /// drag depth, falls and the floor.

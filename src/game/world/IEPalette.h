@@ -115,7 +115,7 @@ public:
     IEntity* PaletteEntity() override { return this; }
     bool IsShowing() const override { return isShowing; }
     /// Moves the palette to another room, hidden.
-    void SwitchISystem(Systems::InteractiveSystem* iSystem);
+    void SwitchISystem(Systems::InteractiveSystem* room);
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;

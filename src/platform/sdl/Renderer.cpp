@@ -612,7 +612,8 @@ void Renderer::DrawText(const Item& item, const engine::DrawList& list,
     if (item.vertexCount < 4 || cmd.runCount == 0) return;
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (int i = 0; i < 4; ++i) {
-        const SDL_FPoint p = pixels_[static_cast<size_t>(item.firstVertex + i)].position;
+        const SDL_FPoint p =
+            pixels_[static_cast<size_t>(item.firstVertex) + static_cast<size_t>(i)].position;
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
