@@ -5,7 +5,8 @@
 #      nothing in src/.
 # Any finding fails. Fix it, or silence it on its line with NOLINT(check) and a reason.
 #   tools/check_style.sh            every file under src/ (what CI runs)
-#   tools/check_style.sh --changed  only the files changed since main (quick, before landing)
+#   tools/check_style.sh --changed  only the files changed since main (quick, before landing;
+#                                   STYLE_BASE=REV compares with REV instead)
 #   tools/check_style.sh --fix      rewrites the formatting in place, then checks
 # Needs the Debian packages clang-format and clang-tidy (tools/setup.sh installs them).
 set -euo pipefail
@@ -32,7 +33,7 @@ for tool in clang-format clang-tidy run-clang-tidy; do
 done
 
 if ((changed)); then
-  base=$(git merge-base HEAD main 2>/dev/null || echo HEAD)
+  base=${STYLE_BASE:-$(git merge-base HEAD main 2>/dev/null || echo HEAD)}
   mapfile -t files < <({ git diff --name-only --diff-filter=d "$base" -- src; git ls-files --others --exclude-standard -- src; } |
     grep -E '\.(cpp|h)$' | sort -u)
 else
