@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -181,6 +189,78 @@ TEST_F(PrefsTest, SaveIsAtomicAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(PlayerPrefs::Save());
     EXPECT_EQ(Entries(), std::vector<std::string>{"prefs.json"});
     EXPECT_TRUE(nlohmann::json::accept(Read(File())));
+}
+
+TEST_F(PrefsTest, TemporariesOfInterruptedSavesAreRemovedAtStart) {
+    PlayerPrefs::SetInt("a", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    // What saves killed half-way leave behind, and files that only look alike.
+    for (const char* name : {"prefs.json.tmp-a1B2c3", "prefs.json.tmp-XXXXXX"})
+        std::ofstream(dir + "/" + name) << "{\"half\": ";
+    std::ofstream(dir + "/prefs.json.tmp-long-name") << "keep";
+    std::ofstream(dir + "/other.json.tmp-a1B2c3") << "keep";
+    Restart();
+    Log::Reset();
+    Log::SetConsole(false);
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"other.json.tmp-a1B2c3", "prefs.json",
+                                                   "prefs.json.tmp-long-name"}));
+    EXPECT_TRUE(Log::Contains("removed 2 temporary file(s)"));
+    EXPECT_EQ(ErrorCount(), 0u);
+}
+
+// A writer killed at random moments while it saves: the file is always a whole old or new
+// version, and the next start finds it clean (no error, no temporary file left).
+TEST_F(PrefsTest, WriterKilledDuringSavesNeverTearsTheFile) {
+    constexpr int ROUNDS = 50;
+    constexpr int KEYS = 200;  // a file of some kilobytes, so a kill lands inside a write
+    std::mt19937 random(12345);
+    long last = -1;
+    int interrupted = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The writer: every save holds one version number in every key.
+            Restart();
+            long version = PlayerPrefs::GetInt("version", 0);
+            for (;;) {
+                ++version;
+                for (int k = 0; k < KEYS; ++k)
+                    PlayerPrefs::SetString("key" + std::to_string(k),
+                                           std::to_string(version) + std::string(20, 'x'));
+                PlayerPrefs::SetInt("version", static_cast<int>(version));
+                PlayerPrefs::Save();
+            }
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 20000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        // The next start.
+        Restart();
+        Log::Reset();
+        Log::SetConsole(false);
+        const long version = PlayerPrefs::GetInt("version", 0);
+        interrupted += Log::Contains("temporary file(s) of interrupted saves") ? 1 : 0;
+        ASSERT_EQ(ErrorCount(), 0u) << "round " << round;
+        ASSERT_GE(version, last) << "round " << round << ": an older version came back";
+        if (version > 0) {
+            for (int k = 0; k < KEYS; ++k)
+                ASSERT_EQ(PlayerPrefs::GetString("key" + std::to_string(k)),
+                          std::to_string(version) + std::string(20, 'x'))
+                    << "round " << round << ": a torn file";
+        }
+        for (const std::string& name : Entries())
+            ASSERT_EQ(name.find(".tmp-"), std::string::npos) << "round " << round;
+        last = version;
+    }
+    EXPECT_GT(last, 0);  // the writer got saves through
+    // About half the kills land inside a save (its temporary file is found at the next start).
+    EXPECT_GT(interrupted, 0);
 }
 
 TEST_F(PrefsTest, SaveCreatesAMissingFolder) {

@@ -165,6 +165,10 @@ void Load(State& s) {
     s.loaded = true;
     s.path = DefaultPath();
     s.values = json::object();
+    // Saves cut short by a crash leave their temporary files; nothing else would remove them.
+    if (int stale = GetSystemServices()->RemoveLeftoverTemporaries(s.path); stale > 0)
+        Log::Info("PlayerPrefs: removed " + std::to_string(stale) +
+                  " temporary file(s) of interrupted saves");
     std::error_code ec;
     fs::file_status status = fs::symlink_status(s.path, ec);
     if (status.type() == fs::file_type::not_found) return;  // first run

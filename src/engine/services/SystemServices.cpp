@@ -56,6 +56,11 @@ public:
         }
         return true;
     }
+
+    int RemoveLeftoverTemporaries(const std::string& path) override {
+        std::error_code ec;
+        return fs::remove(path + ".tmp", ec) ? 1 : 0;
+    }
 };
 
 StandardServices& Standard() {

@@ -23,6 +23,9 @@ public:
     /// which case the old file stays as it was.
     virtual bool WriteFileAtomically(const std::string& path, const std::string& text,
                                      std::string& error) = 0;
+    /// Removes the temporary files that writes of `path` left behind when the process died
+    /// during one; returns how many. Called once at start, before anything writes the file.
+    virtual int RemoveLeftoverTemporaries(const std::string& path) = 0;
 };
 
 /// Installs the backend's services; null restores the standard-library stand-ins, which open

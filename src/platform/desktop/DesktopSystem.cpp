@@ -149,6 +149,26 @@ bool DesktopSystem::WriteFileAtomically(const std::string& path, const std::stri
     return true;
 }
 
+int DesktopSystem::RemoveLeftoverTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    // Exactly the names mkostemp makes from the pattern above: the prefix and six characters.
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        std::error_code gone;
+        if (fs::remove(it->path(), gone)) ++removed;
+    }
+    return removed;
+}
+
 void InstallDesktopSystem() {
     static DesktopSystem system;
     engine::SetSystemServices(&system);

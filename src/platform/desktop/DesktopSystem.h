@@ -19,6 +19,8 @@ public:
     /// then the folder fsync'ed so the rename itself lasts.
     bool WriteFileAtomically(const std::string& path, const std::string& text,
                              std::string& error) override;
+    /// Removes the "<file>.tmp-XXXXXX" files of writes a crash interrupted.
+    int RemoveLeftoverTemporaries(const std::string& path) override;
 };
 
 /// Installs one DesktopSystem for the whole process (the app and the tests); idempotent.
