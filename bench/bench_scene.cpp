@@ -143,8 +143,54 @@ void BM_InstantiateTree100(benchmark::State& state) {
     Engine::Reset();
 }
 
+// A component with one node reference, so a scene can hold as many references as nodes.
+class RefHolder : public Component {
+public:
+    Ref<Node> target;
+    void VisitFields(FieldVisitor& v) override {
+        Component::VisitFields(v);
+        Visit(v, "target", target);
+    }
+};
+
+// n top-level nodes, each referring by path to another: resolving the references must take
+// time in proportion to n (50 000 took 85 s while each path scanned every top-level name).
+void BM_SceneReferences(benchmark::State& state) {
+    static const bool registered = ComponentRegistry::Register<RefHolder>("BenchRefHolder");
+    (void)registered;
+    Engine::Reset();
+    const int n = static_cast<int>(state.range(0));
+    json nodes = json::array();
+    for (int i = 0; i < n; ++i) {
+        std::string target = "n";
+        target += std::to_string((i * 7919 + 1) % n);
+        target += "/child";
+        json child = {{"name", "child"}};
+        json node = NodeEntry(i, false);
+        node["components"] = json::array({{{"type", "BenchRefHolder"}, {"target", target}}});
+        node["children"] = json::array({child});
+        nodes.push_back(std::move(node));
+    }
+    const json scene = {{"nodes", std::move(nodes)}};
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Node>> roots = BuildSceneFromJson(scene, "bench.refs.json");
+        benchmark::DoNotOptimize(roots.data());
+        state.PauseTiming();
+        roots.clear();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+    Engine::Reset();
+}
+
 }  // namespace
 
+BENCHMARK(BM_SceneReferences)
+    ->RangeMultiplier(4)
+    ->Range(1000, 64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_SceneBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneBuildAndAttach)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InstantiateTree100)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/scene/Serialization.h"
+#include "engine/services/Config.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -127,6 +128,44 @@ TEST_F(SceneTest, UnusableFilesKeepTheCurrentScene) {
     EXPECT_NE(Node::FindByName("Keep"), nullptr);
     Scenes::LoadSceneNow("Shape");
     EXPECT_TRUE(Log::ContainsError("a scene needs a \"nodes\" list"));
+}
+
+// Nesting that would overflow the stack while the value is copied, printed or built is refused
+// with a clear error, in every file the game reads: scenes, prefabs, settings, preferences.
+TEST_F(SceneTest, DeeplyNestedFilesAreRefusedNotOverflowed) {
+    std::string deepChildren = R"({"nodes": [)";
+    for (int i = 0; i < 20000; ++i)
+        deepChildren += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 20000; ++i)
+        deepChildren += "]}";
+    deepChildren += "]}";
+    const std::string deepValue =
+        R"({"nodes": [{"name": "v", "components": [{"type": "Holder", "x": )" +
+        std::string(50000, '[') + std::string(50000, ']') + "}]}]}";
+    Write("scenes/Good.json", R"({"nodes": [{"name": "Keep"}]})");
+    Write("scenes/Deep.json", deepChildren);
+    Write("scenes/Value.json", deepValue);
+    Write("Resources/Deep.prefab.json",
+          R"({"name": "p", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    ASSERT_TRUE(Scenes::LoadSceneNow("Good"));
+    EXPECT_FALSE(Scenes::LoadSceneNow("Deep"));
+    EXPECT_FALSE(Scenes::LoadSceneNow("Value"));
+    EXPECT_TRUE(Log::ContainsError("Deep.json: nested deeper than 128 levels"));
+    EXPECT_TRUE(Log::ContainsError("Value.json: nested deeper than 128 levels"));
+    EXPECT_NE(Node::FindByName("Keep"), nullptr);
+    EXPECT_EQ(Prefab::Load("Deep"), nullptr);
+    EXPECT_TRUE(Log::ContainsError("Deep.prefab.json: not a valid prefab (nested deeper"));
+
+    Write("config.json", std::string(100000, '[') + std::string(100000, ']'));
+    EXPECT_FALSE(Config::Load((dir / "config.json").string()));
+    EXPECT_TRUE(Log::ContainsError("nested deeper than 128 levels"));
+    std::string key = "a";
+    for (int i = 0; i < 100000; ++i)
+        key += ".a";
+    EXPECT_FALSE(Config::Override(key + "=1"));
+    EXPECT_TRUE(Config::Override("a.b=" + std::string(100000, '[')));  // kept as text
+    EXPECT_EQ(Config::GetString("a.b"), std::string(100000, '['));
+    Config::Reset();
 }
 
 TEST_F(SceneTest, SceneSwitchKeepsDontDestroyOnLoadRoots) {

@@ -37,6 +37,9 @@ public:
 
     /// Adds run-time state (not editor fields) to the automation dump: held, kind, parent….
     virtual void DumpState(nlohmann::json& out) const { (void)out; }
+    /// Why this component cannot work on its node (another component it needs is missing), or
+    /// "" when it can. Scene and prefab loading skip a component that says why, with the reason.
+    virtual std::string MissingRequirement() const { return {}; }
 
     /// Starts a routine owned by this component. Refused (logged, empty handle) when the
     /// component is not active and enabled.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/scene/Resources.h"
@@ -89,9 +90,10 @@ std::optional<json> ReadScene(const std::string& name, const std::string& file) 
         Log::Error(file + ": scene '" + name + "' not found; staying in the current scene");
         return std::nullopt;
     }
-    json scene = json::parse(*text, nullptr, false);
+    std::string why;
+    json scene = ParseJsonText(*text, why);
     if (scene.is_discarded()) {
-        Log::Error(file + ": malformed JSON; staying in the current scene");
+        Log::Error(file + ": " + why + "; staying in the current scene");
         return std::nullopt;
     }
     return scene;
@@ -169,7 +171,8 @@ bool Scenes::LoadBuildList() {
         Log::Error(file + ": missing; no scenes by build index");
         return false;
     }
-    json j = json::parse(*text, nullptr, false);
+    std::string why;
+    json j = ParseJsonText(*text, why);
     if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
         Log::Error(file + ": expected {\"scenes\": [names]}");
         return false;

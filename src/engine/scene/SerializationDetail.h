@@ -34,6 +34,11 @@ struct BuildContext {
     std::vector<PendingRef> pending;
     const std::unordered_map<int, Object*>* remap = nullptr;  // Instantiate: old id → copy
     int depth = 0;
+    /// Components whose node lacks what they need; removed once references are resolved.
+    std::vector<Component*> unfit;
+    /// Name lookups of reference paths (see ResolvePath), built on first use.
+    mutable std::unordered_map<std::string, Node*> rootIndex;
+    mutable std::unordered_map<const Node*, std::unordered_map<std::string, Node*>> childIndex;
 
     void Error(const std::string& where, const std::string& what) const;
     /// Resolves every reference collected so far, now that all nodes exist.

@@ -1,6 +1,7 @@
 // Prefabs: loading them by resource name, building their trees, and the overrides a prefab
 // instance applies to its copy.
 #include "engine/core/Component.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/scene/Resources.h"
@@ -81,9 +82,10 @@ Prefab* Prefab::Load(const std::string& resourcePath) {
         Log::Error(*file + ": cannot be read");
         return nullptr;
     }
-    json data = json::parse(*text, nullptr, false);
+    std::string why;
+    json data = ParseJsonText(*text, why);
     if (data.is_discarded() || !data.is_object()) {
-        Log::Error(*file + ": not a valid prefab (malformed JSON or not an object)");
+        Log::Error(*file + ": not a valid prefab (" + (why.empty() ? "not an object" : why) + ")");
         return nullptr;
     }
     auto p = std::make_unique<Prefab>();

@@ -1,6 +1,10 @@
 // Scene files to detached node trees: values, references, node keys and components.
+#include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/Component.h"
@@ -24,31 +28,33 @@ std::string TypeOf(const json& j) {
     return j.type_name();
 }
 
+/// A number that a float can hold: 1e39 would not convert (the conversion is undefined).
 bool ReadFloat(const json& j, float& out) {
     if (!j.is_number()) return false;
-    out = j.get<float>();
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
     return true;
 }
 
 bool ReadVector(const json& j, Vector3& out, bool allowScalar) {
+    Vector3 v = out;
     if (allowScalar && j.is_number()) {
-        float s = j.get<float>();
+        float s = 0;
+        if (!ReadFloat(j, s)) return false;
         out = {s, s, s};
         return true;
     }
     if (j.is_array() && (j.size() == 2 || j.size() == 3)) {
-        for (const auto& e : j)
-            if (!e.is_number()) return false;
-        out.x = j[0].get<float>();
-        out.y = j[1].get<float>();
-        if (j.size() == 3) out.z = j[2].get<float>();
+        if (!ReadFloat(j[0], v.x) || !ReadFloat(j[1], v.y)) return false;
+        if (j.size() == 3 && !ReadFloat(j[2], v.z)) return false;
+        out = v;
         return true;
     }
     if (j.is_object() && j.contains("x") && j.contains("y")) {
-        if (!j["x"].is_number() || !j["y"].is_number()) return false;
-        out.x = j["x"].get<float>();
-        out.y = j["y"].get<float>();
-        if (j.contains("z") && j["z"].is_number()) out.z = j["z"].get<float>();
+        if (!ReadFloat(j["x"], v.x) || !ReadFloat(j["y"], v.y)) return false;
+        if (j.contains("z") && j["z"].is_number() && !ReadFloat(j["z"], v.z)) return false;
+        out = v;
         return true;
     }
     return false;
@@ -58,29 +64,54 @@ bool ReadColor(const json& j, Color& out) {
     if (j.is_string()) return Color::FromHex(j.get<std::string>(), out);
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return false;
-            c[i] = j[i].get<float>();
-        }
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!ReadFloat(j[i], c[i])) return false;
         out = {c[0], c[1], c[2], c[3]};
         return true;
     }
     return false;
 }
 
+/// The first child of `parent` called `name` that is not being destroyed (as Node::Find
+/// walks), through an index of each parent's children built on first use: a file with tens of
+/// thousands of references would otherwise scan the siblings once per reference.
+Node* ChildNamed(const BuildContext& ctx, const Node* parent, std::string_view name) {
+    auto [it, fresh] = ctx.childIndex.try_emplace(parent);
+    if (fresh)
+        for (Node* ch : parent->children())
+            if (!ch->IsDestroyPending()) it->second.try_emplace(ch->name, ch);
+    auto found = it->second.find(std::string(name));
+    return found == it->second.end() ? nullptr : found->second;
+}
+
+/// Node::Find through the index: "a/b/c" below `from`.
+Node* FindBelow(const BuildContext& ctx, Node* from, std::string_view path) {
+    Node* cur = from;
+    while (!path.empty() && cur != nullptr) {
+        const size_t slash = path.find('/');
+        cur = ChildNamed(ctx, cur, path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return cur;
+}
+
 Node* ResolvePath(const BuildContext& ctx, const std::string& path) {
     if (ctx.prefab) {
         if (ctx.roots.empty()) return nullptr;
         if (path.empty() || path == ".") return ctx.roots.front();
-        std::string rel = path.rfind("./", 0) == 0 ? path.substr(2) : path;
-        return ctx.roots.front()->Find(rel);
+        std::string_view rel = path;
+        if (rel.rfind("./", 0) == 0) rel.remove_prefix(2);
+        return FindBelow(ctx, ctx.roots.front(), rel);
     }
-    size_t slash = path.find('/');
-    std::string first = path.substr(0, slash);
-    for (Node* r : ctx.roots)
-        if (r->name == first)
-            return slash == std::string::npos ? r : r->Find(path.substr(slash + 1));
-    return nullptr;
+    if (ctx.rootIndex.empty())
+        for (Node* r : ctx.roots)
+            ctx.rootIndex.try_emplace(r->name, r);
+    const size_t slash = path.find('/');
+    auto root = ctx.rootIndex.find(path.substr(0, slash));
+    if (root == ctx.rootIndex.end()) return nullptr;
+    return slash == std::string::npos
+               ? root->second
+               : FindBelow(ctx, root->second, std::string_view(path).substr(slash + 1));
 }
 
 Object* PickComponent(Node* node, const RefSlot& slot, const std::string& typeName) {
@@ -169,7 +200,8 @@ public:
         if (const json* j = Take(name)) {
             if (j->is_number_integer())
                 v = j->get<int>();
-            else if (j->is_number_float() && j->get<double>() == static_cast<int>(j->get<double>()))
+            else if (j->is_number_float() && std::fabs(j->get<double>()) <= INT_MAX &&
+                     j->get<double>() == std::trunc(j->get<double>()))
                 v = static_cast<int>(j->get<double>());
             else
                 Wrong(name, "an integer", *j);
@@ -448,6 +480,12 @@ std::unique_ptr<Node> BuildNode(const json& j, BuildContext& ctx, const std::str
     // Top-level nodes must be findable by path before references resolve.
     if (j.contains("components")) AddComponents(*n, j["components"], ctx, where);
     if (j.contains("overrides")) ApplyOverrides(*n, j["overrides"], ctx, where);
+    for (const auto& c : n->components()) {
+        const std::string missing = c->MissingRequirement();
+        if (missing.empty() || c->IsDestroyPending()) continue;
+        ctx.Error(where + ":" + c->TypeName(), missing + "; the component is skipped");
+        ctx.unfit.push_back(c.get());
+    }
     if (j.contains("children")) AddChildren(*n, j["children"], ctx, where);
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!kNodeKeys.count(it.key())) ctx.Error(where + "." + it.key(), "unknown node key");
@@ -465,6 +503,10 @@ void BuildContext::Error(const std::string& where, const std::string& what) cons
 void BuildContext::ResolvePending() {
     for (const auto& p : pending)
         ResolveRef(*this, p);
+    // Only now: the references just resolved may still have written into these.
+    for (Component* c : unfit)
+        Object::DestroyImmediate(c);
+    unfit.clear();
 }
 
 }  // namespace detail

@@ -1,7 +1,10 @@
 #include "engine/services/Config.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 
@@ -36,9 +39,11 @@ bool Config::Load(const std::string& file) {
         Log::Error(file + ": settings file missing; using built-in defaults");
         return false;
     }
-    json j = json::parse(*text, nullptr, false);
+    std::string why;
+    json j = ParseJsonText(*text, why);
     if (j.is_discarded() || !j.is_object()) {
-        Log::Error(file + ": settings file is not a JSON object; using built-in defaults");
+        Log::Error(file + ": settings file is not a JSON object" +
+                   (why.empty() ? std::string() : " (" + why + ")") + "; using built-in defaults");
         return false;
     }
     Settings().merge_patch(j);
@@ -69,7 +74,14 @@ bool Config::Override(const std::string& assignment) {
         return false;
     }
     std::string key = assignment.substr(0, eq), raw = assignment.substr(eq + 1);
-    json v = json::parse(raw, nullptr, false);
+    // Each dot is a level of the settings; their depth is capped like any file's.
+    if (std::count(key.begin(), key.end(), '.') >= MAX_JSON_DEPTH) {
+        Log::Error("--config key nested deeper than " + std::to_string(MAX_JSON_DEPTH) +
+                   " levels; ignored");
+        return false;
+    }
+    std::string why;
+    json v = ParseJsonText(raw, why);
     Set(key, v.is_discarded() || v.is_object() || v.is_array() ? json(raw) : v);
     return true;
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/services/Application.h"
 #include "engine/services/SystemServices.h"
@@ -139,9 +140,10 @@ bool ReadFile(const std::string& path, json& out, std::string& reason) {
         reason = "read error";
         return false;
     }
-    json parsed = json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+    std::string why;
+    json parsed = ParseJsonText(buffer.str(), why);
     if (parsed.is_discarded()) {
-        reason = "not valid JSON";
+        reason = why == "malformed JSON" ? "not valid JSON" : why;
         return false;
     }
     if (!parsed.is_object()) {

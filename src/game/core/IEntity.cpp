@@ -191,6 +191,11 @@ void IEntity::VisitFields(engine::FieldVisitor& v) {
     engine::Visit(v, "audioSource", audioSource);
 }
 
+std::string IEntity::MissingRequirement() const {
+    if (GetComponent<engine::BoxCollider2D>() != nullptr) return {};
+    return "an entity needs a BoxCollider2D (its body) on the same node";
+}
+
 void IEntity::DumpState(nlohmann::json& out) const {
     out["id"] = id;
     out["parent"] = parent ? parent->node()->Path() : std::string();

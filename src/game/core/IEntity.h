@@ -104,6 +104,8 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
+    /// An entity's geometry is its body's: without a box collider on its node it cannot work.
+    std::string MissingRequirement() const override;
 
     // Lifecycle: the creation hook, and re-registration on (de)activation.
     void Awake() override;

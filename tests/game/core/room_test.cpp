@@ -1,8 +1,12 @@
 // The entity base, the room's registries and frame loop, and the input system.
 #include "game/support/RoomFixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Serialization.h"
 #include "platform/headless/RecordingMixer.h"
 
 using namespace testing_room;
@@ -20,6 +24,44 @@ TEST_F(EntityTest, GeometryQueries) {
 
     a->MainCollider()->SetOffset({0, 0.5f});
     EXPECT_FLOAT_EQ(a->PositionAfterSettingBottom(1.0f).y, 1.5f);
+}
+
+// An entity entry without its body (a typo, a deleted entry) is reported with the file, the
+// node path and the reason, and skipped; the rest of the file loads and the room plays on.
+TEST_F(EntityTest, EntryWithoutItsColliderIsReportedAndSkipped) {
+    engine::Log::Reset();
+    engine::Log::SetConsole(false);
+    const auto scene = nlohmann::json::parse(R"({"nodes": [{"name": "Stock", "children": [
+        {"name": "Ghost", "position": [0, 0, 10], "components": [{"type": "IOSimple"}]},
+        {"name": "Typo", "position": [2, 0, 10], "components": [
+            {"type": "BoxColider2D"}, {"type": "IEWall"}, {"type": "SpriteRenderer"}]},
+        {"name": "Floor", "components": [{"type": "IEGround"}]},
+        {"name": "Kept", "position": [4, 0, 10], "components": [
+            {"type": "BoxCollider2D"}, {"type": "IOSimple"}]}]}]})");
+    auto roots = engine::BuildSceneFromJson(scene, "rooms/bad.json");
+    ASSERT_EQ(roots.size(), 1u);
+    roomNode->Adopt(std::move(roots[0]));
+    for (const char* line :
+         {"rooms/bad.json: Stock/Ghost:IOSimple: an entity needs a BoxCollider2D",
+          "rooms/bad.json: Stock/Typo:IEWall: an entity needs a BoxCollider2D",
+          "rooms/bad.json: Stock/Floor:IEGround: an entity needs a BoxCollider2D"})
+        EXPECT_TRUE(engine::Log::ContainsError(line)) << line;
+    Node* stock = roomNode->Find("Stock");
+    EXPECT_EQ(stock->Find("Ghost")->GetComponent<IEntity>(), nullptr);
+    EXPECT_NE(stock->Find("Typo")->GetComponent<engine::SpriteRenderer>(), nullptr);
+    EXPECT_NE(stock->Find("Kept")->GetComponent<IEntity>(), nullptr);
+    // The same in a prefab, instantiated into the running room.
+    const auto* prefab = engine::Prefab::FromJson(
+        "Bare", nlohmann::json::parse(R"({"name": "Bare", "components": [{"type": "IOSimple"}]})"));
+    Node* bare = engine::Instantiate(prefab, roomNode);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetComponent<IEntity>(), nullptr);
+    EXPECT_TRUE(engine::Log::ContainsError("Bare: Bare:IOSimple: an entity needs a BoxCollider2D"));
+    Step(3);
+    Down(0, {0, 0});
+    Drag(0, {3, 1});
+    Up(0, {3, 1});
+    Step(3);
 }
 
 TEST_F(EntityTest, PlaySoundRespectsForceTheClipsEndAndTheGate) {
