@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
+#include "engine/services/Ads.h"
 #include "engine/services/Application.h"
 #include "platform/desktop/DesktopSystem.h"
 
@@ -13,12 +14,14 @@ class EngineReset : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         engine::Engine::Reset();
         engine::Scenes::Reset();
+        engine::MobileAds::Reset();
         engine::Log::Reset();
         engine::Log::SetConsole(false);
         // Tests never start a real browser.
         engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
+        engine::MobileAds::Reset();
         engine::Engine::Reset();
         engine::Scenes::Reset();
         engine::Resources::SetDataRoot(WOBBLEMART_SOURCE_DIR "/data");
