@@ -25,7 +25,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-dejavu-core zlib1g-dev uuid-dev
   libbox2d-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev ca-certificates
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libwebkit2gtk-4.1-dev libzip-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
   sox libsox-fmt-all
   clang-14 libclang-rt-14-dev
   clang-format clang-tidy

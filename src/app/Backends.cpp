@@ -15,12 +15,15 @@
 #include "engine/services/Config.h"
 #include "engine/services/DeviceClock.h"
 #include "engine/services/NativePlugin.h"
+#include "engine/services/WebViewHost.h"
 #include "engine/web/Reachability.h"
 #include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
+#include "platform/desktop/GtkWebView.h"
 #include "platform/desktop/NativeDialogs.h"
 #include "platform/desktop/UuidSource.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/PageHost.h"
 #include "platform/headless/RecordingPlugin.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlBackend.h"
@@ -29,8 +32,9 @@ namespace app {
 
 namespace {
 
-/// Web requests through libcurl, a reachability probe from the settings, and the native
-/// plug-in's class (its dialogs drawn by the engine; recorded for the dump when headless).
+/// Web requests through libcurl, a reachability probe from the settings, the native plug-in's
+/// class (its dialogs drawn by the engine; recorded for the dump when headless) and the web view
+/// (a WebKitGTK window; headless, a page host that only answers).
 class DesktopServices {
 public:
     explicit DesktopServices(bool recordPlugin)
@@ -48,12 +52,17 @@ public:
         engine::Resources::SetDownloadFolder(engine::WebRequest::cacheFolder());
         engine::Application::SetReachabilityProvider(
             [this] { return reachability_.internetReachability(); });
+        if (recordPlugin)
+            engine::SetWebViewHost(&pageHost_);
+        else
+            engine::SetWebViewHost(&webView_);
         // A headless run keeps the runner's seeded identifiers (reproducible dumps).
         if (!recordPlugin)
             engine::DeviceClock::SetIdentifierSource(platform::desktop::NewRandomUuid);
     }
     ~DesktopServices() {
         engine::DeviceClock::Reset();
+        engine::SetWebViewHost(nullptr);
         engine::NativeBridge::SetClassFinder(nullptr);
         engine::Application::SetReachabilityProvider(nullptr);
         engine::WebRequest::SetTransport(nullptr);
@@ -66,6 +75,8 @@ private:
     platform::desktop::DesktopPlugin dialogs_;
     platform::headless::RecordingPlugin recorder_;
     platform::desktop::PluginClass pluginClass_;
+    platform::headless::PageHost pageHost_;
+    platform::desktop::GtkWebViewHost webView_;  // its thread starts with the first page
 };
 
 /// Where rasterised pictures are kept between runs: below the user folder when one is given

@@ -21,6 +21,7 @@
 #include "engine/services/DialogAnswers.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/Random.h"
+#include "engine/services/WebViewHost.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "platform/desktop/DesktopSystem.h"
@@ -197,6 +198,14 @@ std::string Runner::Execute(const ScriptCommand& c) {
         case K::Answer:
             engine::DialogAnswers::Push(c.text);
             break;
+        case K::FollowLink: {
+            engine::IWebViewHost* host = engine::GetWebViewHost();
+            if (host == nullptr || !host->isShown())
+                return "no web page is shown to follow a link on";
+            host->FollowLink(c.text);
+            Frame();
+            break;
+        }
         case K::Scene:
             if (!engine::Scenes::LoadSceneNow(c.text)) return "scene '" + c.text + "' did not load";
             break;

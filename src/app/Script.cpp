@@ -103,6 +103,10 @@ Parsed ParseCommand(const std::vector<std::string>& w, const std::string& line, 
         c.kind = ScriptCommand::Kind::Answer;
         c.text = Rest(line);
         ok = !c.text.empty();
+    } else if (cmd == "link") {
+        c.kind = ScriptCommand::Kind::FollowLink;
+        ok = w.size() == 2;
+        if (ok) c.text = w[1];
     } else if (cmd == "scene") {
         c.kind = ScriptCommand::Kind::Scene;
         ok = w.size() == 2;

@@ -22,6 +22,7 @@ struct ScriptCommand {
         Pause,
         Resume,
         Answer,
+        FollowLink,
         Scene,
         Dump,
         Screenshot
@@ -33,7 +34,7 @@ struct ScriptCommand {
     int pointerId = 0;
     bool screen = false;  // coordinates are pixels, not world units
     float x = 0, y = 0, x2 = 0, y2 = 0;
-    std::string text;  // node path, answer, scene, file
+    std::string text;  // node path, answer, address, scene, file
 };
 
 /// Limits of script values: far beyond any room or screen, a day of play, a day of frames at

@@ -40,6 +40,7 @@ constexpr Tool TOOLS[] = {
     {"libcurl", "curl licence"},
     {"zlib", "zlib licence"},
     {"libuuid", "BSD 3-clause licence"},
+    {"WebKitGTK (web view)", "LGPL 2.1 or later / BSD 2-clause licence"},
     {"GoogleTest", "BSD 3-clause licence"},
     {"Google Benchmark", "Apache 2.0 licence"},
     {"cpp-httplib", "MIT licence"},

@@ -12,6 +12,7 @@
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ui/UIManager.h"
+#include "game/plugin/webview/WebViewManager.h"
 
 namespace Core {
 
@@ -78,9 +79,31 @@ void ParentsPage::RateGame() {
 void ParentsPage::OpenPrivacyPolicy() {
     OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
         Operand(), Operand(), [](bool passed) {
-            if (passed)
-                engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::PRIVACY_POLICY_URL());
+            if (!passed) return;
+            auto* webView = OrvPlugin::PluginManager::Instance()->webView();
+            webView->loadWebView(OrvPlugin::OrvPluginConfig::PRIVACY_POLICY_URL(),
+                                 PolicyRedirect(webView), nullptr);
+            webView->displayWebView();
         });
+}
+
+OrvPlugin::WebView::Redirect ParentsPage::PolicyRedirect(
+    OrvPlugin::WebView::WebViewManager* webView) {
+    // Runs on the web view's thread: it only closes the view and hands the link over.
+    return [webView, stores = OrvPlugin::WebView::WebViewManager::StoreHosts()](
+               const std::string& url) -> std::optional<std::string> {
+        if (!OrvPlugin::WebView::WebViewManager::IsStoreLink(url, stores)) return url;
+        webView->closeWebView();
+        webView->PostToMainThread([url] {
+            engine::Log::Info("Store link caught in the web view: " + url);
+            // Leaving the game for the store asks the grown-up again.
+            OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
+                Operand(), Operand(), [url](bool passed) {
+                    if (passed) engine::Application::OpenURL(url);
+                });
+        });
+        return std::nullopt;
+    };
 }
 
 void ParentsPage::Close() {

@@ -6,6 +6,11 @@
 #include "engine/core/Component.h"
 #include "engine/services/Application.h"
 #include "engine/ui/Toggle.h"
+#include "game/plugin/webview/WebViewCallback.h"
+
+namespace OrvPlugin::WebView {
+class WebViewManager;
+}
 
 namespace Core {
 
@@ -26,8 +31,11 @@ public:
     void SetSound(bool on);
     /// The rate-us dialog; choosing to rate counts it, then the store page opens after the gate.
     void RateGame();
-    /// The privacy policy in the browser, after the gate.
+    /// The privacy policy in the web view, after the gate. A link to an app store closes the
+    /// view and opens outside the game after a second gate.
     void OpenPrivacyPolicy();
+    /// The policy page's redirect function (any thread): store links caught, the rest followed.
+    static OrvPlugin::WebView::Redirect PolicyRedirect(OrvPlugin::WebView::WebViewManager* webView);
     void Close();
 
     /// The stored sound switch (on unless a grown-up switched it off), applied to the listener.

@@ -10,6 +10,7 @@
 #include "game/plugin/PluginResources.h"
 #include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/ui/UIManager.h"
+#include "game/plugin/webview/WebViewManager.h"
 
 namespace OrvPlugin {
 
@@ -51,11 +52,13 @@ void PluginManager::Awake() {
     _localization = std::make_unique<Localization::CSV::LocalizationManager>();
     _ui = std::make_unique<UI::UIManager>();
     _playerInfo = PlayerInfo::GetPlayerInfo();  // records this launch
+    _webView = std::make_unique<WebView::WebViewManager>();
 }
 
 void PluginManager::Update() {
     if (duplicate_) return;
     _ui->RunPendingCallbacks();
+    _webView->RunPendingCallbacks();
     if (moreAppsClose.exchange(false) && webViewClosed.HasSubscribers()) webViewClosed.Raise(true);
 }
 

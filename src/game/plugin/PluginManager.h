@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "game/plugin/PluginEvent.h"
+#include "game/plugin/webview/WebViewManager.h"
 
 namespace OrvPlugin {
 
@@ -36,6 +37,7 @@ public:
     PluginResources* Resources() const { return _resources.get(); }
     UI::UIManager* ui() const { return _ui.get(); }
     PlayerInfo* playerInfo() const { return _playerInfo; }
+    WebView::WebViewManager* webView() const { return _webView.get(); }
     Localization::CSV::LocalizationManager* localization() const { return _localization.get(); }
 
     /// Raised on the main thread, with true, after the promotion web view has closed.
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<UI::UIManager> _ui;
     /// The run's one launch record; it outlives any front object.
     PlayerInfo* _playerInfo = nullptr;
+    std::unique_ptr<WebView::WebViewManager> _webView;
     std::unique_ptr<Localization::CSV::LocalizationManager> _localization;
     bool duplicate_ = false;
 };

@@ -8,6 +8,7 @@
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "engine/services/DialogAnswers.h"
+#include "engine/services/WebViewHost.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -123,18 +124,57 @@ void DesktopPlugin::showConsentUpdateDialog(const std::string& url, const std::s
     Open("Privacy update", status + "\n" + url, {"Agree", "Not now"}, std::move(callback));
 }
 
-// The web view is its own service; without it these calls do nothing but say so.
-void DesktopPlugin::showBrowserView(const std::string& url, float,
-                                    std::shared_ptr<engine::WebViewCallback>) {
-    engine::Log::Info("Native plug-in: no browser view on this platform for " + url);
+// The web view calls go to the installed host. Without one (or when it cannot start) the page
+// opens in the system browser when it is to be displayed: the redirect hook is asked first, as
+// the host would before its first navigation.
+void DesktopPlugin::showBrowserView(const std::string& url, float pixelScale,
+                                    std::shared_ptr<engine::WebViewCallback> callback) {
+    loadWebView(url, pixelScale, std::move(callback));
+    displayWebView();
 }
+
 void DesktopPlugin::loadWebView(const std::string& url, float,
-                                std::shared_ptr<engine::WebViewCallback>) {
-    engine::Log::Info("Native plug-in: no web view on this platform for " + url);
+                                std::shared_ptr<engine::WebViewCallback> callback) {
+    {
+        std::lock_guard lock(fallbackMutex_);
+        fallback_ = {};
+    }
+    std::string why = "no web view on this platform";
+    engine::IWebViewHost* host = engine::GetWebViewHost();
+    if (host != nullptr && host->Load(url, callback, why)) return;
+    engine::Log::Info("Web view: " + why + "; " + url + " opens in the system browser instead");
+    std::lock_guard lock(fallbackMutex_);
+    fallback_ = {url, std::move(callback)};
 }
-void DesktopPlugin::displayWebView() {}
-void DesktopPlugin::closeWebView() {}
-void DesktopPlugin::closeBrowserView(std::shared_ptr<engine::WebViewCallback>) {}
+
+void DesktopPlugin::displayWebView() {
+    Fallback page;
+    {
+        std::lock_guard lock(fallbackMutex_);
+        page = std::move(fallback_);
+        fallback_ = {};
+    }
+    if (page.url.empty()) {
+        if (engine::IWebViewHost* host = engine::GetWebViewHost()) host->Display();
+        return;
+    }
+    std::optional<std::string> target =
+        page.callback ? page.callback->redirectURL(page.url) : std::optional<std::string>(page.url);
+    if (target) engine::Application::OpenURL(*target);
+}
+
+void DesktopPlugin::closeWebView() {
+    {
+        std::lock_guard lock(fallbackMutex_);
+        fallback_ = {};
+    }
+    if (engine::IWebViewHost* host = engine::GetWebViewHost()) host->Close();
+}
+
+void DesktopPlugin::closeBrowserView(std::shared_ptr<engine::WebViewCallback> callback) {
+    closeWebView();
+    if (callback) callback->closeBrowserView(0);
+}
 
 void PluginClass::SetStatic(const std::string& field, const std::string& value) {
     if (field == "mainActivity") mainActivity_ = value;

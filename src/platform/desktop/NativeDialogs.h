@@ -1,10 +1,12 @@
 // The native plug-in on the desktop: its alert, consent and parental dialogs are drawn by the
 // engine from the prefab "NativeDialog" over the game, answered by touch, mouse or keyboard
 // (Enter: the first button, 1…9: that button, Escape: away without an answer) or by a script's
-// queued answer. The web view calls belong to a separate service and are not served here.
+// queued answer. The web view calls go to the installed web-view host, or, without one, to the
+// system browser.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,16 @@ public:
     static NativeDialogView* Open(const std::string& title, const std::string& message,
                                   const std::vector<std::string>& buttons,
                                   std::shared_ptr<engine::AlertViewCallback> callback);
+
+private:
+    /// A page loaded while no host could take it: opened in the browser when displayed.
+    struct Fallback {
+        std::string url;
+        std::shared_ptr<engine::WebViewCallback> callback;
+    };
+    Fallback fallback_;
+    /// closeWebView may come from the web view's thread (a redirect hook closing it).
+    std::mutex fallbackMutex_;
 };
 
 /// The plug-in class "com.orv.marlo.OrvPlugin" over any plug-in object.

@@ -1,0 +1,84 @@
+#include "game/plugin/webview/WebViewManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/Config.h"
+
+namespace OrvPlugin::WebView {
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+/// "https://Play.Google.com:443/x" → "play.google.com"; "" when the address has no host.
+std::string HostOf(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return {};
+    std::string rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const size_t at = rest.rfind('@'); at != std::string::npos) rest.erase(0, at + 1);
+    if (!rest.empty() && rest.front() != '[') rest = rest.substr(0, rest.find(':'));
+    return Lower(rest);
+}
+
+}  // namespace
+
+WebViewManager::WebViewManager()
+    : webView(nullptr), mainThread_(std::make_shared<engine::MainThreadQueue>()) {
+    webView = AndroidWV(mainThread_);
+}
+
+void WebViewManager::loadWebView(const std::string& webURL, Redirect redir, UrlHandler handler) {
+    webView.loadWebView(webURL, 0, std::move(redir), std::move(handler));
+}
+
+void WebViewManager::displayWebView() {
+    webView.displayWebView();
+}
+
+void WebViewManager::closeWebView() {
+    webView.closeWebView();
+}
+
+void WebViewManager::RunPendingCallbacks() {
+    mainThread_->RunPending();
+}
+
+void WebViewManager::PostToMainThread(std::function<void()> task) {
+    mainThread_->Post(std::move(task));
+}
+
+std::vector<std::string> WebViewManager::StoreHosts() {
+    std::vector<std::string> hosts;
+    const nlohmann::json& all = engine::Config::All();
+    const auto section = all.find("webView");
+    if (section != all.end() && section->is_object()) {
+        const auto list = section->find("storeHosts");
+        if (list != section->end() && list->is_array())
+            for (const auto& h : *list)
+                if (h.is_string()) hosts.push_back(Lower(h.get<std::string>()));
+    }
+    if (hosts.empty()) hosts = {"play.google.com", "apps.apple.com", "www.amazon.com"};
+    if (std::string store = HostOf(engine::Config::GetString("plugin.storeHost")); !store.empty())
+        hosts.push_back(store);
+    return hosts;
+}
+
+bool WebViewManager::IsStoreLink(const std::string& url,
+                                 const std::vector<std::string>& storeHosts) {
+    const std::string lower = Lower(url);
+    if (lower.rfind("market://", 0) == 0 || lower.rfind("itms-apps://", 0) == 0) return true;
+    const std::string host = HostOf(url);
+    return !host.empty() &&
+           std::find(storeHosts.begin(), storeHosts.end(), host) != storeHosts.end();
+}
+
+}  // namespace OrvPlugin::WebView
