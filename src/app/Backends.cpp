@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Resources.h"
+#include "engine/services/Ads.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
 #include "engine/services/DeviceClock.h"
@@ -18,6 +19,7 @@
 #include "engine/services/WebViewHost.h"
 #include "engine/web/Reachability.h"
 #include "engine/web/WebRequest.h"
+#include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/desktop/GtkWebView.h"
 #include "platform/desktop/NativeDialogs.h"
@@ -33,8 +35,9 @@ namespace app {
 namespace {
 
 /// Web requests through libcurl, a reachability probe from the settings, the native plug-in's
-/// class (its dialogs drawn by the engine; recorded for the dump when headless) and the web view
-/// (a WebKitGTK window; headless, a page host that only answers).
+/// class (its dialogs drawn by the engine; recorded for the dump when headless), the web view
+/// (a WebKitGTK window; headless, a page host that only answers) and the ads SDK (VAST, from
+/// the ad server of the settings).
 class DesktopServices {
 public:
     explicit DesktopServices(bool recordPlugin)
@@ -42,11 +45,13 @@ public:
               engine::Config::GetString("network.reachabilityProbe"),
               engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}),
           recorder_(dialogs_),
-          pluginClass_(recordPlugin ? static_cast<engine::INativePlugin*>(&recorder_) : &dialogs_) {
+          pluginClass_(recordPlugin ? static_cast<engine::INativePlugin*>(&recorder_) : &dialogs_),
+          ads_(platform::ads::VastSdkSettings::FromConfig()) {
         engine::NativeBridge::SetClassFinder([this](const std::string& name) {
             return name == "com.orv.marlo.OrvPlugin" ? &pluginClass_ : nullptr;
         });
         engine::WebRequest::SetTransport(&transport_);
+        engine::MobileAds::SetBackend(&ads_);
         engine::WebRequest::SetCacheFolder(engine::Application::persistentDataPath() + "/WebCache");
         // Downloaded pictures are the only files outside the data that sprites may name.
         engine::Resources::SetDownloadFolder(engine::WebRequest::cacheFolder());
@@ -65,6 +70,7 @@ public:
         engine::SetWebViewHost(nullptr);
         engine::NativeBridge::SetClassFinder(nullptr);
         engine::Application::SetReachabilityProvider(nullptr);
+        engine::MobileAds::SetBackend(nullptr);
         engine::WebRequest::SetTransport(nullptr);
         transport_.Shutdown();
     }
@@ -77,6 +83,7 @@ private:
     platform::desktop::PluginClass pluginClass_;
     platform::headless::PageHost pageHost_;
     platform::desktop::GtkWebViewHost webView_;  // its thread starts with the first page
+    platform::ads::VastSdk ads_;
 };
 
 /// Where rasterised pictures are kept between runs: below the user folder when one is given
