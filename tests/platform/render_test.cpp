@@ -364,6 +364,24 @@ TEST_F(RenderTest, TextWrapsBreaksAndAligns) {
 
 namespace {
 
+SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x, e.motion.y = y, e.motion.which = which;
+    } else {
+        e.button.x = x, e.button.y = y, e.button.which = which, e.button.button = SDL_BUTTON_LEFT;
+    }
+    return e;
+}
+
+SDL_Event window(Uint8 ev) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = ev;
+    return e;
+}
+
 // The window backend on SDL's dummy video driver: only the event mapping is checked.
 TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -379,17 +397,6 @@ TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
     ASSERT_EQ(Screen::height, 200);
 
     using Kind = InputEvent::Kind;
-    auto mouse = [](Uint32 type, int x, int y, Uint32 which = 0) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x, e.motion.y = y, e.motion.which = which;
-        } else {
-            e.button.x = x, e.button.y = y, e.button.which = which,
-            e.button.button = SDL_BUTTON_LEFT;
-        }
-        return e;
-    };
     auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e{};
         e.type = type;
@@ -402,12 +409,6 @@ TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = k;
-        return e;
-    };
-    auto window = [](Uint8 ev) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = ev;
         return e;
     };
     struct Row {
@@ -473,6 +474,55 @@ TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
             EXPECT_EQ(out[i].screenPosition, r.expected[i].screenPosition) << r.what;
         }
     }
+    Screen::Reset();
+}
+
+// A button released while the window was hidden sends no event. On show and focus gain the
+// backend asks SDL: a press SDL no longer has gets its up, and the next click is a click.
+TEST(SdlBackendTest, MouseReleasedWhileHiddenIsEndedOnShowAndFocusGain) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    platform::sdl::SdlOptions options;
+    options.width = 320;
+    options.height = 200;
+    platform::sdl::SdlBackend backend(options);
+    if (!backend.ok()) GTEST_SKIP() << "no dummy video driver";
+    using Kind = InputEvent::Kind;
+    auto translate = [&](const SDL_Event& e) {
+        std::vector<InputEvent> out;
+        backend.Translate(e, out);
+        std::vector<std::pair<Kind, Vector2>> got;
+        for (const InputEvent& ev : out) {
+            if (ev.pointerId != -1 && ev.kind != Kind::Pause && ev.kind != Kind::Resume)
+                ADD_FAILURE() << "a pointer other than the mouse: " << ev.pointerId;
+            got.emplace_back(ev.kind, ev.screenPosition);
+        }
+        return got;
+    };
+    using Got = std::vector<std::pair<Kind, Vector2>>;
+
+    ASSERT_EQ(translate(mouse(SDL_MOUSEBUTTONDOWN, 10, 20)), (Got{{Kind::PointerDown, {10, 180}}}));
+    ASSERT_EQ(translate(mouse(SDL_MOUSEMOTION, 40, 60)), (Got{{Kind::PointerDrag, {40, 140}}}));
+
+    // Focus back while the button is really still held: the drag goes on.
+    backend.SetMouseStateSource([](int*, int*) -> Uint32 { return SDL_BUTTON_LMASK; });
+    EXPECT_EQ(translate(window(SDL_WINDOWEVENT_FOCUS_LOST)), (Got{{Kind::Pause, {}}}));
+    EXPECT_EQ(translate(window(SDL_WINDOWEVENT_FOCUS_GAINED)), (Got{{Kind::Resume, {}}}));
+    EXPECT_EQ(translate(mouse(SDL_MOUSEMOTION, 50, 70)), (Got{{Kind::PointerDrag, {50, 130}}}));
+
+    // Hidden, released meanwhile (SDL's own state, no buttons on the dummy driver), shown: the
+    // press ends where it was last seen, before the game resumes.
+    backend.SetMouseStateSource(&SDL_GetMouseState);
+    EXPECT_EQ(translate(window(SDL_WINDOWEVENT_HIDDEN)), (Got{{Kind::Pause, {}}}));
+    EXPECT_EQ(translate(window(SDL_WINDOWEVENT_SHOWN)),
+              (Got{{Kind::PointerUp, {50, 130}}, {Kind::Resume, {}}}));
+    EXPECT_EQ(translate(mouse(SDL_MOUSEMOTION, 60, 80)), Got{}) << "no drag without a button";
+    EXPECT_EQ(translate(mouse(SDL_MOUSEBUTTONDOWN, 70, 90)), (Got{{Kind::PointerDown, {70, 110}}}));
+    EXPECT_EQ(translate(mouse(SDL_MOUSEBUTTONUP, 70, 90)), (Got{{Kind::PointerUp, {70, 110}}}));
+
+    // Focus gained again with nothing held: nothing to end.
+    EXPECT_EQ(translate(window(SDL_WINDOWEVENT_FOCUS_LOST)), (Got{{Kind::Pause, {}}}));
+    EXPECT_EQ(translate(window(SDL_WINDOWEVENT_FOCUS_GAINED)), (Got{{Kind::Resume, {}}}));
     Screen::Reset();
 }
 

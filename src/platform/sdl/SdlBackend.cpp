@@ -204,25 +204,36 @@ void SdlBackend::TranslateMouse(const SDL_Event& e, std::vector<engine::InputEve
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
-            Push(out, Kind::PointerDown, -1,
-                 WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            mousePosition_ =
+                WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            Push(out, Kind::PointerDown, -1, mousePosition_);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            Push(out, Kind::PointerDrag, -1,
-                 WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            mousePosition_ =
+                WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            Push(out, Kind::PointerDrag, -1, mousePosition_);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
                 !mouseDown_)
                 break;
             mouseDown_ = false;
-            Push(out, Kind::PointerUp, -1,
-                 WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            mousePosition_ =
+                WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            Push(out, Kind::PointerUp, -1, mousePosition_);
             break;
         default:
             break;
     }
+}
+
+void SdlBackend::ResyncMouseButton(std::vector<engine::InputEvent>& out) {
+    if (!mouseDown_ || (mouseState_(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0) return;
+    // Released where the game last saw it: the window-relative position SDL keeps for a
+    // pointer that left the window is stale, and the held good stays where the child left it.
+    mouseDown_ = false;
+    Push(out, engine::InputEvent::Kind::PointerUp, -1, mousePosition_);
 }
 
 void SdlBackend::TranslateFinger(const SDL_Event& e, std::vector<engine::InputEvent>& out) {
@@ -249,6 +260,7 @@ void SdlBackend::TranslateWindow(const SDL_WindowEvent& e, std::vector<engine::I
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            ResyncMouseButton(out);
             SetPaused(false, out);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {

@@ -63,6 +63,10 @@ public:
 
     /// Converts an SDL event to engine events (public for tests of the input mapping).
     void Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out);
+    /// Where the mouse button state is read on show and focus gain (SDL_GetMouseState; tests
+    /// put in a state of their own).
+    using MouseStateSource = Uint32 (*)(int* x, int* y);
+    void SetMouseStateSource(MouseStateSource source) { mouseState_ = source; }
 
 private:
     engine::Vector2 WindowToScreen(float x, float y) const;
@@ -73,6 +77,9 @@ private:
     void TranslateWindow(const SDL_WindowEvent& e, std::vector<engine::InputEvent>& out);
     /// Pauses or resumes the sounds and the game once per change of state.
     void SetPaused(bool paused, std::vector<engine::InputEvent>& out);
+    /// A button released while the window was hidden or unfocused sends no event: the press
+    /// the game still holds is ended, so the next click starts afresh.
+    void ResyncMouseButton(std::vector<engine::InputEvent>& out);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -82,6 +89,8 @@ private:
     std::array<SDL_FingerID, 10> fingers_{};
     std::array<bool, 10> fingerUsed_{};
     bool mouseDown_ = false;
+    engine::Vector2 mousePosition_{};  // where the last mouse event put the pointer, screen pixels
+    MouseStateSource mouseState_ = &SDL_GetMouseState;
     /// Waits for the frame's deadline unless vsync really paces the presents.
     void Pace();
 
