@@ -307,6 +307,31 @@ TEST_F(SpriteTest, NamesNeverLeadOutOfTheDataButDownloadsMayBeNamed) {
     EXPECT_EQ(ResolveImageFile(thumb), "");
 }
 
+// A sidecar is read by the picture's rules: not through a symlink out of the data, and not
+// nested past the depth every other file of the game is held to.
+TEST_F(SpriteTest, SidecarFollowsNoLinkOutAndRefusesDeepNesting) {
+    namespace fs = std::filesystem;
+    Write("Art/box.svg", "<svg width=\"70\" height=\"50\"></svg>");
+    const fs::path outside = root_ / "outside.json";
+    std::ofstream(outside) << R"({"pivot": [0, 0]})";
+    fs::create_symlink(outside, root_ / "Resources/Art/box.sprite.json");
+    Log::Reset();
+    Log::SetConsole(false);
+    EXPECT_EQ(Sprite::Load("Art/box")->pivot, Vector2(0.5f, 0.5f));
+    EXPECT_TRUE(Log::ContainsError("leads out of"));
+
+    fs::remove(root_ / "Resources/Art/box.sprite.json");
+    Write("Art/box.sprite.json",
+          R"({"pivot": [0, 0], "x": )" + std::string(5000, '[') + std::string(5000, ']') + "}");
+    Sprite::ClearCache();
+    Log::Reset();
+    Log::SetConsole(false);
+    Sprite* s = Sprite::Load("Art/box");
+    EXPECT_FALSE(s->placeholder);
+    EXPECT_EQ(s->pivot, Vector2(0.5f, 0.5f));
+    EXPECT_TRUE(Log::ContainsError("nested deeper than"));
+}
+
 TEST_F(SpriteTest, NoSpriteDrawsNothing) {
     Node* n = Node::Create("n");
     auto* r = n->AddComponent<SpriteRenderer>();

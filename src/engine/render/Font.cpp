@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 
@@ -16,10 +17,12 @@ Font* Font::Load(const std::string& resourcePath) {
     auto file = Resources::ResolveFile(resourcePath, {".font.json"});
     if (!file) return nullptr;
     auto text = ReadFile(*file);
-    nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    std::string why;
+    nlohmann::json j = text ? ParseJsonText(*text, why) : nlohmann::json();
     if (!j.is_object() || !j.contains("family") || !j["family"].is_string() ||
         j["family"].get<std::string>().empty()) {
-        Log::Error("Font: '" + *file + "' does not name a font family");
+        Log::Error("Font: '" + *file + "' does not name a font family" +
+                   (why.empty() ? std::string() : " (" + why + ")"));
         return nullptr;
     }
     auto font = std::make_unique<Font>();

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Numbers.h"
@@ -58,12 +59,16 @@ bool ReadVector2(const nlohmann::json& j, Vector2& out) {
 
 // "<path>.sprite.json": {"pivot": [x, y], "pixelsPerUnit": N, "rect": [x, y, w, h]}.
 void ReadSidecar(Sprite& s) {
-    const std::string file = Resources::ResourcesRoot() + "/" + s.resourcePath + ".sprite.json";
-    std::ifstream in(file);
-    if (!in) return;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    // Found by the picture's own rules: no symlink out of the data, absolute only in downloads.
+    const std::string file = ResolveMediaFile(s.resourcePath, {".sprite.json"});
+    if (file.empty()) return;
+    const std::optional<std::string> text = ReadFile(file);
+    std::string why = "unreadable";
+    nlohmann::json j =
+        text ? ParseJsonText(*text, why) : nlohmann::json(nlohmann::json::value_t::discarded);
     if (j.is_discarded() || !j.is_object()) {
-        Log::Error("Sprite: cannot parse '" + file + "'; using the centre pivot");
+        Log::Error("Sprite: cannot parse '" + file + "' (" +
+                   (j.is_discarded() ? why : "not an object") + "); using the centre pivot");
         return;
     }
     if (j.contains("pivot") && !ReadVector2(j["pivot"], s.pivot))
