@@ -17,12 +17,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/render/Camera.h"
 #include "engine/services/Application.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
 #include "engine/web/WebRequest.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/desktop/CurlTransport.h"
+#include "platform/headless/HeadlessBackend.h"
 
 namespace fs = std::filesystem;
 using engine::AdFormat;
@@ -351,6 +353,39 @@ TEST_F(VastSdkTest, TheHouseAdvertsLoadFromTheDataFolderInTurn) {
     EXPECT_EQ(pictures,
               (std::vector<std::string>{"Ads/bakery", "Ads/farm", "Ads/bathtime", "Ads/bakery"}));
     EXPECT_TRUE(Requests().empty()) << "the house adverts need no network";
+}
+
+TEST_F(VastSdkTest, AHouseAdvertCoversTheScreen) {
+    platform::headless::HeadlessBackend backend(1280, 720);
+    ASSERT_TRUE(backend.ok());
+    engine::Engine::Instance().SetBackend(&backend);
+    engine::Node* cam = engine::Node::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->SetLocalPosition({0, 0, -50});
+    cam->AddComponent<engine::Camera>()->backgroundColor = {0, 0, 0, 1};
+    Sdk("file:Resources/Ads/house_ads.xml");
+    engine::InterstitialAd ad("i");
+    Seen seen;
+    Watch(ad, seen);
+    ad.LoadAd({});
+    ASSERT_TRUE(RunFrames([&] { return seen.has("loaded"); }));
+    ad.Show();
+    RunFrames([] { return false; }, 300);  // 6 s: past the skip offset
+    const std::string png = (dir_ / "advert.png").string();
+    ASSERT_TRUE(backend.Screenshot(png));
+    if (const char* keep = std::getenv("WM_KEEP_SCREENSHOT")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+    SDL_Surface* s = backend.surface();
+    auto pixel = [s](int x, int y) {
+        Uint8 r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        SDL_GetRGB(*reinterpret_cast<const Uint32*>(row + x * 4), s->format, &r, &g, &b);
+        return (r << 16) | (g << 8) | b;
+    };
+    // The picture fills the 16:9 frame: its sky at the top left, not the backdrop behind it.
+    EXPECT_NE(pixel(200, 200), 0x1B1230);
+    EXPECT_NE(pixel(200, 200), 0x000000);
+    EXPECT_NE(engine::Node::FindByName("AdClose"), nullptr);
+    engine::Engine::Instance().SetBackend(nullptr);
 }
 
 TEST_F(VastSdkTest, DroppingAnAdvertTakesItOffTheScreenSilently) {
