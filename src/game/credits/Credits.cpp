@@ -14,7 +14,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIActions.h"
 #include "game/credits/Section.h"
-#include "game/flow/StartScreen.h"
+#include "game/flow/GameManager.h"
 #include "game/plugin/OrvPluginConfig.h"
 
 namespace {
@@ -120,7 +120,7 @@ void Credits::Back() {
 
 void Credits::Update() {
     // The start screen's manager, when it runs, takes the back key in every scene but its own.
-    if (engine::Application::GetBackKeyDown() && Core::StartScreen::Instance() == nullptr) Back();
+    if (engine::Application::GetBackKeyDown() && Core::GameManager::Instance() == nullptr) Back();
     if (!textElement || !camera) return;
     if (engine::PointerDispatcher::Instance().HeldPointerCount() == 0) OnDrag(DRIFT);
     auto* rt = textElement->node()->GetComponent<engine::RectTransform>();

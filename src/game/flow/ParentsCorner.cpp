@@ -9,6 +9,7 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/Random.h"
 #include "engine/ui/UIActions.h"
+#include "game/flow/GameManager.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ui/UIManager.h"
@@ -60,20 +61,11 @@ void ParentsPage::SetSound(bool on) {
 }
 
 void ParentsPage::RateGame() {
-    auto* ui = OrvPlugin::PluginManager::Instance()->ui();
-    ui->ShowRateUsDialog(
-        [](bool rate) {
-            if (!rate) return;
-            engine::PlayerPrefs::SetFloat(RATEUS_COUNT,
-                                          engine::PlayerPrefs::GetFloat(RATEUS_COUNT, 0.0f) + 1.0f);
-            engine::PlayerPrefs::Save();
-            OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
-                Operand(), Operand(), [](bool passed) {
-                    if (passed)
-                        engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::APP_STORE_URL());
-                });
-        },
-        true);
+    if (GameManager* gm = GameManager::Instance()) gm->ShowRateUsDialog();
+}
+
+void ParentsPage::OtherGame() {
+    if (GameManager* gm = GameManager::Instance()) gm->PelloPromo();
 }
 
 void ParentsPage::OpenPrivacyPolicy() {
@@ -126,6 +118,8 @@ namespace {
                                                  &Core::ParentsCorner::Open);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "RateGame",
                                                &Core::ParentsPage::RateGame);
+    engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "OtherGame",
+                                               &Core::ParentsPage::OtherGame);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "OpenPrivacyPolicy",
                                                &Core::ParentsPage::OpenPrivacyPolicy);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "Close", &Core::ParentsPage::Close);

@@ -24,13 +24,15 @@ public:
 class ParentsPage : public engine::Component {
 public:
     static constexpr const char* KEY_SOUND_ON = "SOUND_ON";
-    static constexpr const char* RATEUS_COUNT = "RATEUS_COUNT";
 
     engine::Ref<engine::Toggle> soundToggle;
 
     void SetSound(bool on);
-    /// The rate-us dialog; choosing to rate counts it, then the store page opens after the gate.
+    /// The game manager's rate-us dialog; choosing to rate counts it, then the store page opens
+    /// after the gate.
     void RateGame();
+    /// The game manager's promotion: the sibling game's store page after the gate.
+    void OtherGame();
     /// The privacy policy in the web view, after the gate. A link to an app store closes the
     /// view and opens outside the game after a second gate.
     void OpenPrivacyPolicy();

@@ -8,6 +8,7 @@
 #include "engine/scene/Scenes.h"
 #include "engine/ui/UIActions.h"
 #include "game/core/InteractiveSystem.h"
+#include "game/flow/GameManager.h"
 #include "game/world/IEPalette.h"
 
 namespace Core {
@@ -38,7 +39,7 @@ void SceneManager::Awake() {
 
 void SceneManager::Start() {
     if (!iSystems.empty()) SetScene(iSystems[0].get());
-    // The run-long game manager's back button is shown here once the start screen exists.
+    if (GameManager* gm = GameManager::Instance()) gm->ShowBackButton(true);
     if (backgroundMusic) {
         auto* source = node()->AddComponent<engine::AudioSource>();
         source->clip = backgroundMusic;

@@ -8,12 +8,15 @@
 #include "engine/ui/Canvas.h"
 #include "game/plugin/PlayerInfo.h"
 #include "game/plugin/PluginResources.h"
+#include "game/plugin/ads/AdManager.h"
 #include "game/plugin/localization/LocalizationManager.h"
+#include "game/plugin/moreapps/MoreAppsThumb.h"
 #include "game/plugin/ui/UIManager.h"
 #include "game/plugin/webview/WebViewManager.h"
 
 namespace OrvPlugin {
 
+PluginManager::PluginManager() = default;
 PluginManager::~PluginManager() = default;
 
 PluginManager* PluginManager::Instance() {
@@ -53,6 +56,9 @@ void PluginManager::Awake() {
     _ui = std::make_unique<UI::UIManager>();
     _playerInfo = PlayerInfo::GetPlayerInfo();  // records this launch
     _webView = std::make_unique<WebView::WebViewManager>();
+    _moreAppsThumb = std::make_unique<MoreApps::MoreAppsThumb>();
+    // Last, and not initialised: the game manager starts it once consent is known.
+    adManager = std::make_unique<Ads::AdManager>();
 }
 
 void PluginManager::Update() {

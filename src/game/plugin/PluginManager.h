@@ -22,6 +22,12 @@ class UIManager;
 namespace Localization::CSV {
 class LocalizationManager;
 }
+namespace MoreApps {
+class MoreAppsThumb;
+}
+namespace Ads {
+class AdManager;
+}
 
 using WebViewClosed = PluginEvent<bool>;
 
@@ -39,6 +45,8 @@ public:
     PlayerInfo* playerInfo() const { return _playerInfo; }
     WebView::WebViewManager* webView() const { return _webView.get(); }
     Localization::CSV::LocalizationManager* localization() const { return _localization.get(); }
+    MoreApps::MoreAppsThumb* moreAppsThumb() const { return _moreAppsThumb.get(); }
+    Ads::AdManager* AdManager() const { return adManager.get(); }
 
     /// Raised on the main thread, with true, after the promotion web view has closed.
     WebViewClosed webViewClosed;
@@ -54,6 +62,7 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    PluginManager();
     ~PluginManager() override;
 
 private:
@@ -63,6 +72,8 @@ private:
     /// The run's one launch record; it outlives any front object.
     PlayerInfo* _playerInfo = nullptr;
     std::unique_ptr<WebView::WebViewManager> _webView;
+    std::unique_ptr<MoreApps::MoreAppsThumb> _moreAppsThumb;
+    std::unique_ptr<Ads::AdManager> adManager;
     std::unique_ptr<Localization::CSV::LocalizationManager> _localization;
     bool duplicate_ = false;
 };

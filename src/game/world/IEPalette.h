@@ -87,7 +87,7 @@ public:
 
     /// How the palette reaches a character's lock: `find` gives the lock component carried by
     /// a character (none when it is unlocked), `tryRemoveLock` starts that lock's unlock flow.
-    /// The lock component installs both; until then no character carries a lock.
+    /// The character lock (characters/CharacterLock) installs both at start-up.
     struct LockHooks {
         std::function<engine::Component*(IObject* character)> find;
         std::function<void(engine::Component* lock)> tryRemoveLock;

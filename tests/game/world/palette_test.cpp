@@ -15,12 +15,16 @@ class PaletteTest : public RoomTest {
 protected:
     IEPalette* palette = nullptr;
 
+    // The character lock installs its hooks at start-up; a test that replaces them puts the
+    // installed ones back.
+    IEPalette::LockHooks installedLocks = IEPalette::Locks();
+
     void SetUp() override {
         RoomTest::SetUp();
         Step();
     }
     void TearDown() override {
-        IEPalette::Locks() = {};
+        IEPalette::Locks() = installedLocks;
         RoomTest::TearDown();
     }
 

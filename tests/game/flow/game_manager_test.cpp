@@ -1,0 +1,450 @@
+// The game's screen flow on the shipped scenes with the scripted ads SDK: launch, consent, the
+// loading screen, back with and without an interstitial, the visits counted, the grown-ups'
+// actions behind the gate, and a locked monster unlocked by a rewarded advert for good.
+#include "game/flow/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scenes.h"
+#include "engine/ui/Button.h"
+#include "game/characters/CharacterLock.h"
+#include "game/flow/SceneManager.h"
+#include "game/plugin/PluginFixture.h"
+#include "game/plugin/OrvPluginConfig.h"
+#include "game/plugin/PluginManager.h"
+#include "game/plugin/ads/AdManager.h"
+#include "game/plugin/ui/ConsentDialog.h"
+#include "game/plugin/ui/ParentalGate.h"
+#include "game/world/IEPalette.h"
+#include "platform/headless/ScriptedAds.h"
+
+namespace {
+
+using Core::GameManager;
+using Core::Enitites::IEPalette;
+using Core::Enitites::IObject;
+using Core::Enitites::Character::CharacterLock;
+using engine::AdFormat;
+using engine::Node;
+using OrvPlugin::UI::ConsentDemo::ConsentDialog;
+using OrvPlugin::UI::Parentalgate::ParentalGate;
+using platform::headless::ScriptedAds;
+
+class FlowTest : public plugintest::PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        engine::Config::Load(WOBBLEMART_SOURCE_DIR "/data/config.json");
+        engine::Config::Override("language=English");
+        GameManager::Reset();
+        Core::SceneManager::Reset();
+        sdk = std::make_unique<ScriptedAds>();
+        engine::MobileAds::SetBackend(sdk.get());
+    }
+    void TearDown() override {
+        Core::SceneManager::Reset();
+        PluginTest::TearDown();
+    }
+
+    /// The program starts: the start screen loads and wakes.
+    void Launch() {
+        ASSERT_TRUE(engine::Scenes::LoadSceneNow("StartScene"));
+        Frames(1);
+    }
+    /// The program ends and starts again on the same user folder.
+    void Restart() {
+        engine::PlayerPrefs::Save();
+        engine::Engine::Reset();
+        engine::Scenes::Reset();
+        engine::MobileAds::Reset();
+        engine::PlayerPrefs::Reset();
+        OrvPlugin::PlayerInfo::ResetForTests();
+        GameManager::Reset();
+        Core::SceneManager::Reset();
+        sdk = std::make_unique<ScriptedAds>();
+        engine::MobileAds::SetBackend(sdk.get());
+        Launch();
+    }
+    static void Click(const std::string& path) {
+        Node* n = Node::FindByName(path);
+        ASSERT_NE(n, nullptr) << path;
+        n->GetComponent<engine::Button>()->Press();
+        Frames(1);
+    }
+    static bool Shown(const std::string& path) {
+        Node* n = Node::FindByName(path);
+        return n != nullptr && n->activeInHierarchy();
+    }
+    static std::string Scene() { return engine::Scenes::GetActiveScene().name; }
+    void Agree() { Click("Consent PrivacyPolicy/Panel/Agree"); }
+    /// From the start screen into the supermarket, past the loading screen.
+    void Play() {
+        Click("Canvas/Play");
+        Seconds(1.0f);
+        ASSERT_EQ(Scene(), "GameScene");
+    }
+    static ParentalGate* Gate() {
+        Node* n = Node::FindByName("ParentalGate");
+        return n != nullptr ? n->GetComponent<ParentalGate>() : nullptr;
+    }
+    /// Answers the open gate rightly and waits for its green pause.
+    static void PassGate() {
+        ParentalGate* gate = Gate();
+        ASSERT_NE(gate, nullptr);
+        gate->ButtonPressed(gate->answer);
+        Seconds(1.2f);
+    }
+    size_t Loads(AdFormat format) const {
+        size_t n = 0;
+        for (const auto& r : sdk->requests())
+            n += r.format == format;
+        return n;
+    }
+    /// The palette's copy of a character, in the play scene.
+    static IObject* PaletteCopy(const std::string& name) {
+        IEPalette* palette = Core::SceneManager::Instance()->palette.get();
+        for (const auto& c : palette->list)
+            if (c && c->node()->name == name) return c.get();
+        return nullptr;
+    }
+    /// Opens the strip and taps the character in it with a finger (screen pixels).
+    static void TapInPalette(IObject* copy) {
+        IEPalette* palette = Core::SceneManager::Instance()->palette.get();
+        if (!palette->isShowing) palette->TogglePalette(false);
+        Frames(2);
+        const engine::Vector3 p = copy->node()->position() + engine::Vector3(0.0f, 1.0f, 0.0f);
+        const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(p);
+        for (auto kind : {engine::InputEvent::Kind::PointerDown, engine::InputEvent::Kind::PointerUp}) {
+            engine::InputEvent e;
+            e.kind = kind;
+            e.pointerId = 0;
+            e.screenPosition = {s.x, s.y};
+            engine::Engine::Instance().QueueInput(e);
+            Frames(1);
+        }
+    }
+    static nlohmann::json StoredFile(const std::filesystem::path& dir) {
+        std::ifstream in(dir / engine::PlayerPrefs::FILE_NAME);
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+
+    std::unique_ptr<ScriptedAds> sdk;
+};
+
+// --- launch and consent -----------------------------------------------------------------------
+
+TEST_F(FlowTest, AFirstLaunchAsksForConsentAndRequestsNoAdvertUntilAgreed) {
+    Launch();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_TRUE(Shown("Consent PrivacyPolicy"));
+    Seconds(2.0f);
+    EXPECT_EQ(sdk->initializeCalls(), 0);
+    EXPECT_TRUE(sdk->requests().empty());
+    EXPECT_FALSE(ConsentDialog::IsConsentAgreed());
+
+    engine::Ref<Node> dialog = Node::FindByName("Consent PrivacyPolicy");
+    Node::FindByName("Consent PrivacyPolicy/Panel/Agree")->GetComponent<engine::Button>()->Press();
+    // In the same frame: stored, saved, and advertising started.
+    EXPECT_TRUE(ConsentDialog::IsConsentAgreed());
+    EXPECT_EQ(sdk->initializeCalls(), 1);
+    EXPECT_EQ(sdk->requests().size(), 2u);
+    EXPECT_TRUE(StoredFile(userDir).contains(ConsentDialog::CONSENT_AGREEMENT));
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->activeSelf()) << "hidden at once";
+    Seconds(0.9f);
+    EXPECT_TRUE(dialog) << "destroyed a second later";
+    Seconds(0.2f);
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(FlowTest, ALaterRunWithConsentStoredStartsAdvertisingAtOnceWithoutTheDialog) {
+    Launch();
+    Agree();
+    Restart();
+    EXPECT_EQ(Node::FindByName("Consent PrivacyPolicy"), nullptr);
+    EXPECT_EQ(sdk->initializeCalls(), 1);
+    EXPECT_EQ(sdk->requests().size(), 2u);
+}
+
+TEST_F(FlowTest, ThePolicyLinkOpensThePageOnlyBehindTheGate) {
+    Launch();
+    const size_t opened = engine::Application::OpenedURLs().size();
+    Click("Consent PrivacyPolicy/Panel/Policy");
+    ASSERT_NE(Gate(), nullptr);
+    EXPECT_LE(Gate()->answer.size(), 2u);
+    Gate()->Exit();
+    Frames(1);
+    EXPECT_EQ(engine::Application::OpenedURLs().size(), opened);
+    EXPECT_TRUE(Shown("Consent PrivacyPolicy"));
+    Click("Consent PrivacyPolicy/Panel/Policy");
+    PassGate();
+    ASSERT_EQ(engine::Application::OpenedURLs().size(), opened + 1);
+    EXPECT_EQ(engine::Application::OpenedURLs().back(), ConsentDialog::DefaultPolicyURL());
+    EXPECT_TRUE(Shown("Consent PrivacyPolicy")) << "the link agrees to nothing";
+}
+
+TEST_F(FlowTest, EveryLaunchStoresTheNineBuiltInCharactersUnlocked) {
+    engine::PlayerPrefs::SetInt("Green Monster", 1);
+    engine::PlayerPrefs::SetInt("Teal Monster", 0);
+    engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::Reset();
+    Launch();
+    for (const char* name : GameManager::UNLOCKED_CHARACTERS)
+        EXPECT_EQ(engine::PlayerPrefs::GetInt(name, 1), 0) << name;
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Teal Monster", 1), 0) << "others keep what they had";
+    // A lock on a built-in character is gone at its first frame.
+    Node* green = Node::Create("Green Monster");
+    green->AddComponent<CharacterLock>();
+    Frames(2);
+    EXPECT_EQ(green->GetComponent<CharacterLock>(), nullptr);
+    EXPECT_EQ(green->Find("Lock"), nullptr);
+}
+
+// --- screens ----------------------------------------------------------------------------------
+
+TEST_F(FlowTest, PlayLoadsBehindAMovingCoverAndComingHomeHandsTheControlsOver) {
+    Launch();
+    Agree();
+    GameManager* instance = GameManager::Instance();
+    Click("Canvas/Play");
+    EXPECT_TRUE(Shown("Game Manager/Overlay/Loading"));
+    EXPECT_TRUE(Shown("Loading Caption/Label"));
+    EXPECT_FALSE(Shown("Canvas/Play"));
+    Frames(20);
+    EXPECT_EQ(Scene(), "StartScene") << "the cover is seen moving first";
+    EXPECT_TRUE(Shown("Game Manager/Overlay/Loading"));
+    Seconds(1.0f);
+    ASSERT_EQ(Scene(), "GameScene");
+    EXPECT_FALSE(Shown("Game Manager/Overlay/Loading"));
+    EXPECT_TRUE(Shown("Game Manager/Overlay/Back"));
+
+    Click("Game Manager/Overlay/Back");
+    Frames(1);
+    ASSERT_EQ(Scene(), "StartScene");
+    EXPECT_EQ(GameManager::Instance(), instance) << "one manager for the run";
+    EXPECT_FALSE(Shown("Game Manager/Overlay/Back"));
+    // The new start screen's own controls are the ones the instance now shows and hides.
+    EXPECT_TRUE(Shown("Canvas/Play"));
+    GameManager::Instance()->StartGameScene();
+    EXPECT_FALSE(Shown("Canvas/Play"));
+    EXPECT_TRUE(Shown("Loading Caption/Label"));
+}
+
+TEST_F(FlowTest, ReturningHomeTwiceCountsThreeVisits) {
+    Launch();
+    Agree();
+    Play();
+    Click("Game Manager/Overlay/Back");
+    Frames(1);
+    Play();
+    BackKey();
+    Frames(2);
+    EXPECT_EQ(Scene(), "StartScene");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(GameManager::KEY_RATEUS_COUNT), 3);
+}
+
+TEST_F(FlowTest, BackInPlayShowsALoadedInterstitialFirstThenGoesHome) {
+    sdk->SetShowOutcome(AdFormat::Interstitial, ScriptedAds::ShowOutcome::StaysOpen);
+    Launch();
+    Agree();
+    Play();
+    ASSERT_TRUE(OrvPlugin::PluginManager::Instance()->AdManager()->interstitial->IsLoaded());
+    BackKey();
+    Frames(3);
+    EXPECT_EQ(Scene(), "GameScene");
+    EXPECT_NE(sdk->showing(), 0);
+    EXPECT_FALSE(Core::SceneManager::soundEnabled);
+    BackKey();  // pressed again while the advert is up: still one way home
+    Frames(3);
+    EXPECT_EQ(Scene(), "GameScene");
+    sdk->Finish(sdk->showing(), true);
+    Frames(3);
+    EXPECT_EQ(Scene(), "StartScene");
+    EXPECT_TRUE(Core::SceneManager::soundEnabled);
+    EXPECT_EQ(Loads(AdFormat::Interstitial), 2u) << "the next one is on its way";
+}
+
+TEST_F(FlowTest, BackInPlayWithNoInterstitialLoadedGoesHomeAtOnce) {
+    sdk->SetLoadOutcome(AdFormat::Interstitial, {false, "no fill"});
+    Launch();
+    Agree();
+    Play();
+    BackKey();
+    Frames(2);
+    EXPECT_EQ(Scene(), "StartScene");
+    EXPECT_TRUE(sdk->shown().empty());
+    EXPECT_EQ(Loads(AdFormat::Interstitial), 2u) << "asked for again on the way out";
+}
+
+TEST_F(FlowTest, BackOnTheStartScreenQuitsAtOnce) {
+    Launch();
+    EXPECT_FALSE(engine::Engine::Instance().quitRequested());
+    BackKey();
+    Frames(1);
+    EXPECT_TRUE(engine::Engine::Instance().quitRequested());
+}
+
+TEST_F(FlowTest, CreditsShowTheBackButtonAndBackGoesHome) {
+    Launch();
+    Agree();
+    Click("Canvas/Credits");
+    Frames(1);
+    ASSERT_EQ(Scene(), "Credits");
+    EXPECT_TRUE(Shown("Game Manager/Overlay/Back"));
+    Click("Game Manager/Overlay/Back");
+    Frames(2);
+    EXPECT_EQ(Scene(), "StartScene");
+}
+
+// --- grown-ups' actions -----------------------------------------------------------------------
+
+TEST_F(FlowTest, RateUsCountsTheChoiceAndOpensTheStoreOnlyBehindTheGate) {
+    Launch();
+    const size_t opened = engine::Application::OpenedURLs().size();
+    GameManager::Instance()->ShowRateUsDialog();
+    Frames(2);
+    Click("RateUs/Panel/Ok");
+    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat(GameManager::RATEUS_COUNT), 1.0f);
+    ASSERT_NE(Gate(), nullptr);
+    EXPECT_EQ(engine::Application::OpenedURLs().size(), opened);
+    PassGate();
+    ASSERT_EQ(engine::Application::OpenedURLs().size(), opened + 1);
+    EXPECT_EQ(engine::Application::OpenedURLs().back(), OrvPlugin::OrvPluginConfig::APP_STORE_URL());
+}
+
+// The operands of the two checks, over many draws: 2…19 for rate-us, 3…7 for the promotion.
+TEST_F(FlowTest, TheGatesDrawTheirOperandsInTheirOwnRanges) {
+    Launch();
+    const size_t opened = engine::Application::OpenedURLs().size();
+    for (int i = 0; i < 200; ++i) {
+        GameManager::Instance()->PelloPromo();
+        ParentalGate* gate = Gate();
+        ASSERT_NE(gate, nullptr);
+        const int sum = std::stoi(gate->answer);
+        EXPECT_GE(sum, 6);
+        EXPECT_LE(sum, 14);
+        gate->Exit();
+        Frames(1);
+    }
+    EXPECT_EQ(engine::Application::OpenedURLs().size(), opened);
+    GameManager::Instance()->PelloPromo();
+    PassGate();
+    ASSERT_EQ(engine::Application::OpenedURLs().size(), opened + 1);
+    EXPECT_EQ(engine::Application::OpenedURLs().back(),
+              GameManager::PelloURL() + GameManager::PelloReferalID);
+}
+
+// --- the locked monsters ----------------------------------------------------------------------
+
+TEST_F(FlowTest, ALockedMonsterWatchedToTheEndIsUnlockedForGoodAndSurvivesARestart) {
+    Launch();
+    Agree();
+    Play();
+    IObject* teal = PaletteCopy("Teal Monster");
+    ASSERT_NE(teal, nullptr);
+    auto* lock = teal->GetComponent<CharacterLock>();
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(lock->lockRenderer);
+    EXPECT_NEAR(lock->lockRenderer->node()->localPosition().y, CharacterLock::LOCK_HEIGHT, 1e-5);
+    EXPECT_EQ(lock->lockRenderer->sortingOrder, CharacterLock::LOCK_SORTING_ORDER);
+    EXPECT_EQ(PaletteCopy("Blue Monster")->GetComponent<CharacterLock>(), nullptr);
+
+    TapInPalette(teal);
+    ParentalGate* gate = Gate();
+    ASSERT_NE(gate, nullptr) << "the tap asks a grown-up first";
+    const int sum = std::stoi(gate->answer);
+    EXPECT_GE(sum, 6);
+    EXPECT_LE(sum, 14);
+    EXPECT_TRUE(sdk->shown().empty());
+    PassGate();
+    Frames(2);
+    EXPECT_EQ(sdk->shown().size(), 1u);
+    EXPECT_EQ(teal->GetComponent<CharacterLock>(), nullptr);
+    EXPECT_EQ(teal->node()->Find("Lock"), nullptr);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Teal Monster", 1), 0);
+    EXPECT_EQ(StoredFile(userDir)["Teal Monster"]["value"], 0) << "saved at once";
+    EXPECT_TRUE(Core::SceneManager::soundEnabled);
+
+    Restart();
+    Play();
+    EXPECT_EQ(PaletteCopy("Teal Monster")->GetComponent<CharacterLock>(), nullptr);
+    EXPECT_NE(PaletteCopy("Night Monster")->GetComponent<CharacterLock>(), nullptr);
+}
+
+TEST_F(FlowTest, ARewardedAdvertClosedEarlyUnlocksNothing) {
+    sdk->SetShowOutcome(AdFormat::Rewarded, ScriptedAds::ShowOutcome::ClosedEarly);
+    Launch();
+    Agree();
+    Play();
+    IObject* night = PaletteCopy("Night Monster");
+    ASSERT_NE(night, nullptr);
+    night->GetComponent<CharacterLock>()->TryRemoveLock();
+    Frames(1);
+    PassGate();
+    Frames(2);
+    EXPECT_EQ(sdk->shown().size(), 1u);
+    EXPECT_NE(night->GetComponent<CharacterLock>(), nullptr);
+    EXPECT_EQ(Node::FindByName("Lock Error"), nullptr) << "closing early is no error";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Night Monster", 1), 1);
+    EXPECT_TRUE(Core::SceneManager::soundEnabled);
+}
+
+TEST_F(FlowTest, NoAdvertShowsTheErrorForTwoAndAHalfSecondsThenTheNextLoadUnlocks) {
+    sdk->SetLoadOutcome(AdFormat::Rewarded, {false, "no fill"});
+    Launch();
+    Agree();
+    Play();
+    auto* lock = PaletteCopy("Cocoa Monster")->GetComponent<CharacterLock>();
+    ASSERT_NE(lock, nullptr);
+    sdk->SetLoadOutcome(AdFormat::Rewarded, {true});
+    lock->TryRemoveLock();
+    Frames(1);
+    PassGate();
+    EXPECT_TRUE(Shown("Lock Error"));
+    EXPECT_NE(lock->lockRenderer, nullptr);
+    Seconds(2.0f);  // the gate's green pause took 0.2 s of it
+    EXPECT_TRUE(Shown("Lock Error"));
+    Seconds(0.4f);
+    EXPECT_EQ(Node::FindByName("Lock Error"), nullptr);
+    // The failed load was asked for again; this time the advert plays.
+    lock->TryRemoveLock();
+    Frames(1);
+    PassGate();
+    Frames(2);
+    EXPECT_EQ(PaletteCopy("Cocoa Monster")->GetComponent<CharacterLock>(), nullptr);
+}
+
+TEST_F(FlowTest, AClosedGateStartsNoAdvertAndTwoTapsRunTwoFlows) {
+    Launch();
+    Agree();
+    Play();
+    auto* lock = PaletteCopy("Night Monster")->GetComponent<CharacterLock>();
+    lock->TryRemoveLock();
+    Frames(1);
+    Gate()->Exit();
+    Frames(2);
+    EXPECT_TRUE(sdk->shown().empty());
+    EXPECT_NE(PaletteCopy("Night Monster")->GetComponent<CharacterLock>(), nullptr);
+
+    lock->TryRemoveLock();
+    lock->TryRemoveLock();
+    Frames(1);
+    PassGate();  // the gate on top
+    Frames(2);
+    EXPECT_EQ(sdk->shown().size(), 1u);
+    EXPECT_EQ(PaletteCopy("Night Monster")->GetComponent<CharacterLock>(), nullptr);
+    PassGate();  // the other flow's gate: its character is unlocked already
+    Frames(2);
+    EXPECT_EQ(engine::Log::ContainsError("CharacterLock"), false);
+}
+
+}  // namespace
