@@ -39,8 +39,8 @@ OrvPlugin::UI::UIManager* Dialogs() {
 }  // namespace
 
 std::string GameManager::PelloURL() {
-    return engine::Config::GetString("plugin.storeHost") + "/store/apps/details?id=" +
-           engine::Config::GetString("plugin.siblingApplicationId");
+    return engine::Config::GetString("plugin.storeHost") +
+           "/store/apps/details?id=" + engine::Config::GetString("plugin.siblingApplicationId");
 }
 
 GameManager* GameManager::Instance() {
@@ -109,8 +109,8 @@ void GameManager::OnBackPressed() {
     if (backButtonSound) backButtonSound->Play();
     if (engine::Scenes::GetActiveScene().buildIndex != 0) {
         leaving_ = true;
-        StartRoutine(OrvPlugin::PluginManager::Instance()->AdManager()->ShowInterstitialAd(
-            [](bool) {
+        StartRoutine(
+            OrvPlugin::PluginManager::Instance()->AdManager()->ShowInterstitialAd([](bool) {
                 if (GameManager* gm = Instance()) gm->StartHomeScene();
             }));
         return;
@@ -185,7 +185,8 @@ void GameManager::ShowRateUsDialog() {
             const int num1 = engine::Random::Range(2, 20);
             const int num2 = engine::Random::Range(2, 20);
             Dialogs()->showParentalDialog(num1, num2, [](bool passed) {
-                if (passed) engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::APP_STORE_URL());
+                if (passed)
+                    engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::APP_STORE_URL());
             });
         },
         true);

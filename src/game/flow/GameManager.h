@@ -32,8 +32,8 @@ public:
 
     /// The characters every launch stores as unlocked, in this order.
     static constexpr const char* UNLOCKED_CHARACTERS[] = {
-        "Blue Monster", "Dark Pink Monster", "Green Monster", "Orange Monster", "Pink Monster",
-        "Purple Monster", "Red Monster 1", "Red Monster 2", "Yellow Monster"};
+        "Blue Monster",   "Dark Pink Monster", "Green Monster", "Orange Monster", "Pink Monster",
+        "Purple Monster", "Red Monster 1",     "Red Monster 2", "Yellow Monster"};
 
     /// The "loading" caption shown while the play scene loads.
     engine::Ref<engine::Node> loadingText;

@@ -18,8 +18,8 @@
 #include "engine/ui/Button.h"
 #include "game/characters/CharacterLock.h"
 #include "game/flow/SceneManager.h"
-#include "game/plugin/PluginFixture.h"
 #include "game/plugin/OrvPluginConfig.h"
+#include "game/plugin/PluginFixture.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ads/AdManager.h"
 #include "game/plugin/ui/ConsentDialog.h"
@@ -120,10 +120,13 @@ protected:
     static void TapInPalette(IObject* copy) {
         IEPalette* palette = Core::SceneManager::Instance()->palette.get();
         if (!palette->isShowing) palette->TogglePalette(false);
-        Frames(2);
+        // Scrolled so that the copy is in the middle of the view (as far as the strip goes).
+        palette->targetPosition.x = -copy->node()->localPosition().x;
+        Frames(60);
         const engine::Vector3 p = copy->node()->position() + engine::Vector3(0.0f, 1.0f, 0.0f);
         const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(p);
-        for (auto kind : {engine::InputEvent::Kind::PointerDown, engine::InputEvent::Kind::PointerUp}) {
+        for (auto kind :
+             {engine::InputEvent::Kind::PointerDown, engine::InputEvent::Kind::PointerUp}) {
             engine::InputEvent e;
             e.kind = kind;
             e.pointerId = 0;
@@ -318,7 +321,8 @@ TEST_F(FlowTest, RateUsCountsTheChoiceAndOpensTheStoreOnlyBehindTheGate) {
     EXPECT_EQ(engine::Application::OpenedURLs().size(), opened);
     PassGate();
     ASSERT_EQ(engine::Application::OpenedURLs().size(), opened + 1);
-    EXPECT_EQ(engine::Application::OpenedURLs().back(), OrvPlugin::OrvPluginConfig::APP_STORE_URL());
+    EXPECT_EQ(engine::Application::OpenedURLs().back(),
+              OrvPlugin::OrvPluginConfig::APP_STORE_URL());
 }
 
 // The operands of the two checks, over many draws: 2…19 for rate-us, 3…7 for the promotion.

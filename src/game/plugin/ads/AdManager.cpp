@@ -49,10 +49,13 @@ void AdManager::RequestRewardAd() {
     rewardedShown_ = false;
     rewardedAd = std::make_unique<engine::RewardedAd>(id);
     rewardedAd->OnAdLoaded += [this] { HandleRewardedAdLoaded(); };
-    rewardedAd->OnAdFailedToLoad += [this](const std::string& m) { HandleRewardedAdFailedToLoad(m); };
+    rewardedAd->OnAdFailedToLoad +=
+        [this](const std::string& m) { HandleRewardedAdFailedToLoad(m); };
     rewardedAd->OnAdOpening += [this] { HandleRewardedAdOpening(); };
-    rewardedAd->OnAdFailedToShow += [this](const std::string& m) { HandleRewardedAdFailedToShow(m); };
-    rewardedAd->OnUserEarnedReward += [this](const engine::AdReward& r) { HandleUserEarnedReward(r); };
+    rewardedAd->OnAdFailedToShow +=
+        [this](const std::string& m) { HandleRewardedAdFailedToShow(m); };
+    rewardedAd->OnUserEarnedReward +=
+        [this](const engine::AdReward& r) { HandleUserEarnedReward(r); };
     rewardedAd->OnAdClosed += [this] { HandleRewardedAdClosed(); };
     rewardedAd->LoadAd(CreateAdRequest());
 }

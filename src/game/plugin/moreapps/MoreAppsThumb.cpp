@@ -9,8 +9,8 @@ namespace OrvPlugin::MoreApps {
 
 void MoreAppsThumb::DisplayMoreAppsThumb(engine::Node* canvas, int sceneIndex) {
     engine::Log::Info("More-apps thumbnails asked for on '" +
-                      (canvas != nullptr ? canvas->name : std::string("no canvas")) +
-                      "', scene " + std::to_string(sceneIndex) + ": no catalogue yet");
+                      (canvas != nullptr ? canvas->name : std::string("no canvas")) + "', scene " +
+                      std::to_string(sceneIndex) + ": no catalogue yet");
 }
 
 }  // namespace OrvPlugin::MoreApps

@@ -44,7 +44,8 @@ void ConsentDialog::Start() {
 void ConsentDialog::AcceptedTermsAndConditions() {
     if (agreed_) return;  // the dialog is on its way out
     agreed_ = true;
-    engine::PlayerPrefs::SetString(CONSENT_AGREEMENT, PlayerInfo::FormatTime(engine::DeviceClock::Now()));
+    engine::PlayerPrefs::SetString(CONSENT_AGREEMENT,
+                                   PlayerInfo::FormatTime(engine::DeviceClock::Now()));
     engine::PlayerPrefs::Save();
     engine::Log::Info("Consent agreed");
     for (const auto& a : action)

@@ -51,9 +51,8 @@ protected:
     /// Starts a rewarded showing; its report lands in `reward`.
     void ShowReward() {
         reward.reset();
-        host->StartRoutine(ads.ShowRewardAd([this](bool shown, bool error) {
-            reward = std::make_pair(shown, error);
-        }));
+        host->StartRoutine(ads.ShowRewardAd(
+            [this](bool shown, bool error) { reward = std::make_pair(shown, error); }));
     }
     void ShowInterstitial() {
         interstitial.reset();
@@ -109,9 +108,9 @@ TEST_F(AdManagerTest, RewardedShowingsReportTheirOutcomeThenLoadTheNext) {
         Outcome outcome;
         std::pair<bool, bool> report;
     };
-    for (const Case& c : {Case{Outcome::WatchedToEnd, {true, false}},
-                          Case{Outcome::ClosedEarly, {false, false}},
-                          Case{Outcome::FailsToShow, {false, true}}}) {
+    for (const Case& c :
+         {Case{Outcome::WatchedToEnd, {true, false}}, Case{Outcome::ClosedEarly, {false, false}},
+          Case{Outcome::FailsToShow, {false, true}}}) {
         sdk.SetShowOutcome(AdFormat::Rewarded, c.outcome);
         if (!ads.isInitialized()) Init();
         const size_t loads = Loads(AdFormat::Rewarded);
