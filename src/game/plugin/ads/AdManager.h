@@ -38,7 +38,7 @@ public:
     bool interstitialAdShown = false;
 
     /// Stores the ids, starts the ads SDK and loads one advert of each kind.
-    void Init(const AdID& rewardAdId, const AdID& interstitialAdId);
+    void Init(const AdID& rewardIds, const AdID& interstitialIds);
     bool isInitialized() const { return initialized_; }
 
     /// A routine for the caller to start on one of its components. Calls `callback` once, at
