@@ -98,6 +98,14 @@ bool Config::GetBool(const std::string& key, bool fallback) {
     const json* v = Lookup(key);
     return v != nullptr && v->is_boolean() ? v->get<bool>() : fallback;
 }
+std::vector<std::string> Config::GetStringList(const std::string& key) {
+    std::vector<std::string> out;
+    const json* v = Lookup(key);
+    if (v != nullptr && v->is_array())
+        for (const json& e : *v)
+            if (e.is_string()) out.push_back(e.get<std::string>());
+    return out;
+}
 bool Config::Has(const std::string& key) {
     return Lookup(key) != nullptr;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -18,6 +19,8 @@ public:
     static std::string GetString(const std::string& key, const std::string& fallback = "");
     static double GetNumber(const std::string& key, double fallback = 0.0);
     static bool GetBool(const std::string& key, bool fallback = false);
+    /// The strings of an array setting, in order; other elements and other types give nothing.
+    static std::vector<std::string> GetStringList(const std::string& key);
     static bool Has(const std::string& key);
     static void Set(const std::string& key, const nlohmann::json& value);
     static const nlohmann::json& All();

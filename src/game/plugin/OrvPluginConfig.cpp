@@ -1,12 +1,24 @@
 #include "game/plugin/OrvPluginConfig.h"
 
+#include <filesystem>
+
+#include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "game/plugin/Utilities.h"
 
 namespace OrvPlugin {
 
 namespace {
+// A host setting "file://{data}/…" stands for a folder of the game's data, so the shipped
+// catalogue is read from disk when no server is set.
 std::string Catalogue(const char* path) {
-    return engine::Config::GetString("moreApps.catalogueHost") + path;
+    std::string host = engine::Config::GetString("moreApps.catalogueHost");
+    const std::string token = "file://{data}";
+    if (host.rfind(token, 0) == 0)
+        host = Utilities::FileUrl(
+                   std::filesystem::absolute(engine::Application::dataPath()).lexically_normal()) +
+               host.substr(token.size());
+    return host + path;
 }
 std::string MakerSite(const char* path) {
     return engine::Config::GetString("plugin.makerSite") + path;

@@ -123,15 +123,7 @@ std::string Utilities::FileUrl(const std::string& absolutePath) {
 }
 
 std::vector<std::string> Utilities::ProbeSites() {
-    std::vector<std::string> sites;
-    const nlohmann::json& all = engine::Config::All();
-    const auto network = all.find("network");
-    if (network != all.end() && network->is_object()) {
-        const auto list = network->find("probeSites");
-        if (list != network->end() && list->is_array())
-            for (const auto& s : *list)
-                if (s.is_string()) sites.push_back(s.get<std::string>());
-    }
+    std::vector<std::string> sites = engine::Config::GetStringList("network.probeSites");
     if (sites.empty()) engine::Log::Error("Utilities: no probe sites are set (network.probeSites)");
     return sites;
 }
