@@ -21,6 +21,7 @@ declare -A allowed=(
     [ui]="core input render"
     [services]="core scene"
     [web]="core services"
+    [media]="core scene render audio web"
 )
 for dir in engine/*/; do
     d=$(basename "$dir")

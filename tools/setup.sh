@@ -27,6 +27,7 @@ PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev ca-certificates
   libwebkit2gtk-4.1-dev libzip-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   sox libsox-fmt-all
   clang-14 libclang-rt-14-dev
   clang-format clang-tidy

@@ -10,6 +10,7 @@
 #include "app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Application.h"
@@ -21,6 +22,7 @@
 #include "engine/web/WebRequest.h"
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
+#include "platform/desktop/FfmpegVideo.h"
 #include "platform/desktop/GtkWebView.h"
 #include "platform/desktop/NativeDialogs.h"
 #include "platform/desktop/UuidSource.h"
@@ -61,11 +63,13 @@ public:
             engine::SetWebViewHost(&pageHost_);
         else
             engine::SetWebViewHost(&webView_);
+        engine::VideoPlayer::SetDecoder(&video_);
         // A headless run keeps the runner's seeded identifiers (reproducible dumps).
         if (!recordPlugin)
             engine::DeviceClock::SetIdentifierSource(platform::desktop::NewRandomUuid);
     }
     ~DesktopServices() {
+        engine::VideoPlayer::SetDecoder(nullptr);
         engine::DeviceClock::Reset();
         engine::SetWebViewHost(nullptr);
         engine::NativeBridge::SetClassFinder(nullptr);
@@ -77,6 +81,7 @@ public:
 
 private:
     platform::desktop::CurlTransport transport_;
+    platform::desktop::FfmpegVideoDecoder video_;
     engine::Reachability reachability_;
     platform::desktop::DesktopPlugin dialogs_;
     platform::headless::RecordingPlugin recorder_;

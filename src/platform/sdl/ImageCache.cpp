@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/render/DynamicImage.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/DataRoot.h"
 #include "engine/scene/Resources.h"
@@ -369,6 +370,8 @@ void Make(ImageCache::Job& job, const std::string& folder) {
 ImageCache::ImageCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 ImageCache::~ImageCache() {
+    for (auto& [value, d] : dynamic_)
+        if (d.tex.texture != nullptr) SDL_DestroyTexture(d.tex.texture);
     for (Picture& p : pictures_)
         for (Variant& v : p.variants)
             if (v.tex.texture != nullptr) SDL_DestroyTexture(v.tex.texture);
@@ -437,6 +440,12 @@ ImageCache::Picture& ImageCache::Lookup(engine::ImageId id) {
 }
 
 bool ImageCache::ImageSize(const std::string& resourcePath, int& width, int& height) {
+    engine::DynamicImage::View view;
+    if (engine::DynamicImage::Find(engine::ImageId(resourcePath), view)) {
+        width = view.width;
+        height = view.height;
+        return true;
+    }
     const Picture& p = Lookup(engine::ImageId(resourcePath));
     if (!p.ok) return false;
     width = p.width;
@@ -479,8 +488,9 @@ ImageCache::Variant* ImageCache::Find(Picture& p, const Request& r, bool allowNe
 
 void ImageCache::Prepare(std::span<const Request> requests) {
     missing_.clear();
+    engine::DynamicImage::View view;
     for (const Request& r : requests) {
-        if (r.image.empty()) continue;
+        if (r.image.empty() || engine::DynamicImage::Find(r.image, view)) continue;
         Picture& p = Lookup(r.image);
         if (!p.ok || Find(p, r, false) != nullptr) continue;
         // Rasterised at another size in one of the last frames: its size is animating.
@@ -588,8 +598,39 @@ ImageCache::Variant* ImageCache::Upload(Picture& p, Job& job) {
     return &p.variants.back();
 }
 
+const ImageTexture* ImageCache::GetDynamic(engine::ImageId id) {
+    engine::DynamicImage::View view;
+    if (!engine::DynamicImage::Find(id, view)) return nullptr;
+    Dynamic& d = dynamic_[id.value()];
+    d.id = id;
+    if (d.tex.texture != nullptr && (d.tex.width != view.width || d.tex.height != view.height)) {
+        SDL_DestroyTexture(d.tex.texture);
+        d.tex = {};
+    }
+    if (d.tex.texture == nullptr) {
+        d.tex.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                          SDL_TEXTUREACCESS_STREAMING, view.width, view.height);
+        if (d.tex.texture == nullptr) {
+            ReportOnce(id.path(),
+                       "Image: cannot make a texture for '" + id.path() + "': " + SDL_GetError());
+            dynamic_.erase(id.value());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(d.tex.texture, SDL_BLENDMODE_BLEND);
+        d.tex.width = view.width;
+        d.tex.height = view.height;
+        d.version = 0;
+    }
+    if (d.version != view.version) {
+        SDL_UpdateTexture(d.tex.texture, nullptr, view.pixels, view.width * 4);
+        d.version = view.version;
+    }
+    return &d.tex;
+}
+
 const ImageTexture* ImageCache::Get(const Request& r) {
     if (r.image.empty()) return nullptr;
+    if (const ImageTexture* t = GetDynamic(r.image)) return t;
     Picture& p = Lookup(r.image);
     if (!p.ok) return nullptr;
     Variant* v = Find(p, r, false);
@@ -624,6 +665,12 @@ std::string ImageCache::RasterCacheFile(const std::string& resourcePath, int wid
 void ImageCache::EndFrame() {
     ++frame_;
     if (frame_ % 60 != 0) return;
+    engine::DynamicImage::View view;
+    std::erase_if(dynamic_, [&view](auto& entry) {
+        if (engine::DynamicImage::Find(entry.second.id, view)) return false;
+        if (entry.second.tex.texture != nullptr) SDL_DestroyTexture(entry.second.tex.texture);
+        return true;
+    });
     for (Picture& p : pictures_)
         std::erase_if(p.variants, [this](Variant& v) {
             if (frame_ - v.lastUsed <= kEvictAfterFrames) return false;

@@ -14,6 +14,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/DrawList.h"
@@ -108,7 +109,17 @@ private:
     Variant* Upload(Picture& p, Job& job);
     void ReportOnce(const std::string& key, const std::string& message);
 
+    /// A picture made of pixels at run time (engine::DynamicImage): one streaming texture,
+    /// uploaded again when its version moves.
+    struct Dynamic {
+        engine::ImageId id;
+        ImageTexture tex;
+        uint64_t version = 0;
+    };
+    const ImageTexture* GetDynamic(engine::ImageId id);
+
     SDL_Renderer* renderer_;
+    std::unordered_map<int, Dynamic> dynamic_;
     std::deque<Picture> pictures_;  // by ImageId value; grows without moving the others
     std::set<std::string> reported_;
     std::string cacheFolder_;

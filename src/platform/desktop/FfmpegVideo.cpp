@@ -1,0 +1,332 @@
+#include "platform/desktop/FfmpegVideo.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform::desktop {
+
+namespace {
+
+using engine::IVideoStream;
+
+constexpr size_t QUEUE_FRAMES = 6;
+constexpr int SOUND_RATE = 44100;
+constexpr int SOUND_CHANNELS = 2;
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void PutLE(std::ofstream& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// 16-bit stereo PCM in a RIFF file.
+bool WriteWav(const std::string& file, const std::vector<int16_t>& samples) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    PutLE(out, 36 + data, 4);
+    out.write("WAVEfmt ", 8);
+    PutLE(out, 16, 4);
+    PutLE(out, 1, 2);
+    PutLE(out, SOUND_CHANNELS, 2);
+    PutLE(out, SOUND_RATE, 4);
+    PutLE(out, SOUND_RATE * SOUND_CHANNELS * 2, 4);
+    PutLE(out, SOUND_CHANNELS * 2, 2);
+    PutLE(out, 16, 2);
+    out.write("data", 4);
+    PutLE(out, data, 4);
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(data));
+    return static_cast<bool>(out);
+}
+
+struct Frame {
+    double seconds = 0.0;
+    int64_t number = 0;
+    std::vector<uint8_t> rgba;
+};
+
+class FfmpegStream final : public IVideoStream {
+public:
+    FfmpegStream(std::string file, bool loop, int maxW, int maxH, std::string soundFolder)
+        : file_(std::move(file)),
+          loop_(loop),
+          maxW_(std::max(1, maxW)),
+          maxH_(std::max(1, maxH)),
+          soundFolder_(std::move(soundFolder)) {
+        worker_ = std::thread([this] { Run(); });
+    }
+    ~FfmpegStream() override {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        worker_.join();
+    }
+
+    State state() const override { return state_.load(); }
+    std::string error() const override {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+    int width() const override { return width_.load(); }
+    int height() const override { return height_.load(); }
+    std::string soundFile() const override {
+        std::lock_guard lock(mutex_);
+        return sound_;
+    }
+
+    bool FrameAt(double seconds, std::vector<uint8_t>& rgba, int64_t& frameNumber) override {
+        std::unique_lock lock(mutex_);
+        // The newest frame that is due; older due ones are dropped (the loop fell behind).
+        size_t due = 0;
+        while (due < queue_.size() && queue_[due].seconds <= seconds)
+            ++due;
+        if (due == 0) return false;
+        Frame& f = queue_[due - 1];
+        const bool fresh = f.number > frameNumber;
+        if (fresh) {
+            rgba.swap(f.rgba);
+            frameNumber = f.number;
+        }
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(due));
+        lock.unlock();
+        cv_.notify_all();
+        return fresh;
+    }
+
+private:
+    void Fail(const std::string& why) {
+        {
+            std::lock_guard lock(mutex_);
+            error_ = why;
+        }
+        state_ = State::Failed;
+    }
+
+    void Run() {
+        AVFormatContext* format = nullptr;
+        if (int e = avformat_open_input(&format, file_.c_str(), nullptr, nullptr); e < 0)
+            return Fail("not a video file (" + AvError(e) + ")");
+        std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatGuard(
+            format, [](AVFormatContext* f) { avformat_close_input(&f); });
+        if (int e = avformat_find_stream_info(format, nullptr); e < 0)
+            return Fail("unreadable streams (" + AvError(e) + ")");
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video < 0) return Fail("no video track");
+        const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+        if (audio >= 0) DecodeSound(format, audio);
+        if (stop_) return;
+        DecodeVideo(format, video);
+    }
+
+    static AVCodecContext* OpenCodec(AVStream* stream, std::string& error) {
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (codec == nullptr) {
+            error = std::string("no decoder for ") + avcodec_get_name(stream->codecpar->codec_id);
+            return nullptr;
+        }
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        if (ctx == nullptr || avcodec_parameters_to_context(ctx, stream->codecpar) < 0 ||
+            avcodec_open2(ctx, codec, nullptr) < 0) {
+            avcodec_free_context(&ctx);
+            error = std::string("cannot open the ") + codec->name + " decoder";
+            return nullptr;
+        }
+        return ctx;
+    }
+
+    // The whole sound track, resampled to 16-bit stereo, into a WAV file; a track that does not
+    // decode leaves the video silent rather than failing it.
+    void DecodeSound(AVFormatContext* format, int index) {
+        std::string error;
+        AVCodecContext* ctx = OpenCodec(format->streams[index], error);
+        if (ctx == nullptr) return;
+        SwrContext* swr = nullptr;
+        AVChannelLayout outLayout;
+        av_channel_layout_default(&outLayout, SOUND_CHANNELS);
+        if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, SOUND_RATE, &ctx->ch_layout,
+                                ctx->sample_fmt, ctx->sample_rate, 0, nullptr) < 0 ||
+            swr_init(swr) < 0) {
+            swr_free(&swr);
+            avcodec_free_context(&ctx);
+            return;
+        }
+        std::vector<int16_t> samples;
+        const size_t limit = size_t(MAX_SOUND_SECONDS_) * SOUND_RATE * SOUND_CHANNELS;
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        auto drain = [&] {
+            while (avcodec_receive_frame(ctx, frame) == 0) {
+                const int room = swr_get_out_samples(swr, frame->nb_samples);
+                if (room <= 0) continue;
+                const size_t at = samples.size();
+                samples.resize(at + size_t(room) * SOUND_CHANNELS);
+                uint8_t* out[] = {reinterpret_cast<uint8_t*>(samples.data() + at)};
+                const int got =
+                    swr_convert(swr, out, room, const_cast<const uint8_t**>(frame->extended_data),
+                                frame->nb_samples);
+                samples.resize(at + size_t(std::max(got, 0)) * SOUND_CHANNELS);
+            }
+        };
+        while (!stop_ && samples.size() < limit && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == index && avcodec_send_packet(ctx, packet) >= 0) drain();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(ctx, nullptr);
+        drain();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&swr);
+        avcodec_free_context(&ctx);
+        av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+        if (samples.empty() || stop_) return;
+        const std::string file = soundFolder_ + "/video-sound-" +
+                                 std::to_string(std::hash<std::string>{}(file_)) + ".wav";
+        if (WriteWav(file, samples)) {
+            std::lock_guard lock(mutex_);
+            sound_ = file;
+        }
+    }
+
+    void DecodeVideo(AVFormatContext* format, int index) {
+        AVStream* stream = format->streams[index];
+        std::string error;
+        AVCodecContext* ctx = OpenCodec(stream, error);
+        if (ctx == nullptr) return Fail(error);
+        std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctxGuard(
+            ctx, [](AVCodecContext* c) { avcodec_free_context(&c); });
+        if (ctx->width <= 0 || ctx->height <= 0 || ctx->width > MAX_SIDE_ ||
+            ctx->height > MAX_SIDE_)
+            return Fail("frame size " + std::to_string(ctx->width) + "x" +
+                        std::to_string(ctx->height) + " refused");
+        // Fit inside the player's box, keeping the shape.
+        const double fit = std::min({1.0, double(maxW_) / ctx->width, double(maxH_) / ctx->height});
+        const int w = std::max(1, int(ctx->width * fit));
+        const int h = std::max(1, int(ctx->height * fit));
+        SwsContext* sws = nullptr;
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        const double timeBase = av_q2d(stream->time_base);
+        double loopOffset = 0.0;
+        double lastSeconds = 0.0;
+        const double frameStep =
+            stream->avg_frame_rate.num > 0 ? 1.0 / av_q2d(stream->avg_frame_rate) : 1.0 / 25.0;
+        int64_t number = 0;
+        int64_t framesThisPass = 0;
+        bool failed = false;
+        auto emit = [&] {
+            while (!stop_ && avcodec_receive_frame(ctx, frame) == 0) {
+                sws = sws_getCachedContext(
+                    sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
+                    h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                if (sws == nullptr) {
+                    failed = true;
+                    return;
+                }
+                Frame f;
+                const int64_t pts = frame->best_effort_timestamp;
+                f.seconds =
+                    loopOffset + (pts == AV_NOPTS_VALUE ? number * frameStep : pts * timeBase);
+                lastSeconds = std::max(lastSeconds, f.seconds);
+                f.number = number++;
+                ++framesThisPass;
+                f.rgba.resize(size_t(w) * size_t(h) * 4);
+                uint8_t* dst[] = {f.rgba.data()};
+                const int stride[] = {w * 4};
+                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+                std::unique_lock lock(mutex_);
+                cv_.wait(lock, [&] { return stop_ || queue_.size() < QUEUE_FRAMES; });
+                if (stop_) return;
+                queue_.push_back(std::move(f));
+                lock.unlock();
+                if (state_ == State::Preparing) {
+                    width_ = w;
+                    height_ = h;
+                    state_ = State::Ready;
+                }
+            }
+        };
+        for (;;) {
+            if (stop_ || failed) break;
+            if (av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == index) {
+                    if (avcodec_send_packet(ctx, packet) >= 0) emit();
+                }
+                av_packet_unref(packet);
+                continue;
+            }
+            avcodec_send_packet(ctx, nullptr);
+            emit();
+            // A pass that gave no frame would loop for ever.
+            if (!loop_ || framesThisPass == 0) break;
+            loopOffset = lastSeconds + frameStep;
+            framesThisPass = 0;
+            av_seek_frame(format, index,
+                          stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                          AVSEEK_FLAG_BACKWARD);
+            avcodec_flush_buffers(ctx);
+            // Timestamps restart at the file's start: later frames add to the offset.
+            loopOffset -=
+                (stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * timeBase);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        sws_freeContext(sws);
+        if (state_ == State::Preparing)
+            Fail(failed ? "cannot convert its frames" : "no frame decoded");
+    }
+
+    static constexpr int MAX_SIDE_ = FfmpegVideoDecoder::MAX_SIDE;
+    static constexpr int MAX_SOUND_SECONDS_ = FfmpegVideoDecoder::MAX_SOUND_SECONDS;
+
+    std::string file_;
+    bool loop_;
+    int maxW_, maxH_;
+    std::string soundFolder_;
+    std::atomic<State> state_{State::Preparing};
+    std::atomic<int> width_{0}, height_{0};
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::atomic<bool> stop_{false};  // set under mutex_ so that the waits see it
+    std::deque<Frame> queue_;
+    std::string error_;
+    std::string sound_;
+    std::thread worker_;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::IVideoStream> FfmpegVideoDecoder::Open(const std::string& file, bool loop,
+                                                               int maxWidth, int maxHeight,
+                                                               const std::string& soundFolder) {
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);  // failures are reported by the player, once
+        return true;
+    }();
+    (void)quiet;
+    return std::make_unique<FfmpegStream>(file, loop, maxWidth, maxHeight, soundFolder);
+}
+
+}  // namespace platform::desktop
