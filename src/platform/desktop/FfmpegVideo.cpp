@@ -210,92 +210,95 @@ private:
         }
     }
 
+    // What one decoding pass over the file carries from frame to frame.
+    struct Pass {
+        AVCodecContext* ctx = nullptr;
+        SwsContext* sws = nullptr;
+        AVFrame* frame = nullptr;
+        int w = 0, h = 0;
+        double timeBase = 0.0, frameStep = 0.04;
+        double loopOffset = 0.0, lastSeconds = 0.0;
+        int64_t number = 0, framesThisPass = 0;
+        bool failed = false;
+    };
+
+    // Converts every frame the decoder has ready and queues it, waiting while the queue is full.
+    void Emit(Pass& p) {
+        while (!stop_ && avcodec_receive_frame(p.ctx, p.frame) == 0) {
+            AVFrame* frame = p.frame;
+            p.sws = sws_getCachedContext(p.sws, frame->width, frame->height,
+                                         static_cast<AVPixelFormat>(frame->format), p.w, p.h,
+                                         AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (p.sws == nullptr) {
+                p.failed = true;
+                return;
+            }
+            Frame f;
+            const int64_t pts = frame->best_effort_timestamp;
+            f.seconds = p.loopOffset + (pts == AV_NOPTS_VALUE ? double(p.number) * p.frameStep
+                                                              : double(pts) * p.timeBase);
+            p.lastSeconds = std::max(p.lastSeconds, f.seconds);
+            f.number = p.number++;
+            ++p.framesThisPass;
+            f.rgba.resize(size_t(p.w) * size_t(p.h) * 4);
+            uint8_t* dst[] = {f.rgba.data()};
+            const int stride[] = {p.w * 4};
+            sws_scale(p.sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+            std::unique_lock lock(mutex_);
+            cv_.wait(lock, [&] { return stop_ || queue_.size() < QUEUE_FRAMES; });
+            if (stop_) return;
+            queue_.push_back(std::move(f));
+            lock.unlock();
+            if (state_ == State::Preparing) {
+                width_ = p.w;
+                height_ = p.h;
+                state_ = State::Ready;
+            }
+        }
+    }
+
     void DecodeVideo(AVFormatContext* format, int index) {
         AVStream* stream = format->streams[index];
         std::string error;
-        AVCodecContext* ctx = OpenCodec(stream, error);
-        if (ctx == nullptr) return Fail(error);
+        Pass p;
+        p.ctx = OpenCodec(stream, error);
+        if (p.ctx == nullptr) return Fail(error);
         std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctxGuard(
-            ctx, [](AVCodecContext* c) { avcodec_free_context(&c); });
-        if (ctx->width <= 0 || ctx->height <= 0 || ctx->width > MAX_SIDE_ ||
-            ctx->height > MAX_SIDE_)
-            return Fail("frame size " + std::to_string(ctx->width) + "x" +
-                        std::to_string(ctx->height) + " refused");
+            p.ctx, [](AVCodecContext* c) { avcodec_free_context(&c); });
+        const int cw = p.ctx->width, ch = p.ctx->height;
+        if (cw <= 0 || ch <= 0 || cw > MAX_SIDE_ || ch > MAX_SIDE_)
+            return Fail("frame size " + std::to_string(cw) + "x" + std::to_string(ch) + " refused");
         // Fit inside the player's box, keeping the shape.
-        const double fit = std::min({1.0, double(maxW_) / ctx->width, double(maxH_) / ctx->height});
-        const int w = std::max(1, int(ctx->width * fit));
-        const int h = std::max(1, int(ctx->height * fit));
-        SwsContext* sws = nullptr;
+        const double fit = std::min({1.0, double(maxW_) / cw, double(maxH_) / ch});
+        p.w = std::max(1, int(cw * fit));
+        p.h = std::max(1, int(ch * fit));
+        p.timeBase = av_q2d(stream->time_base);
+        if (stream->avg_frame_rate.num > 0) p.frameStep = 1.0 / av_q2d(stream->avg_frame_rate);
+        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
         AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        const double timeBase = av_q2d(stream->time_base);
-        double loopOffset = 0.0;
-        double lastSeconds = 0.0;
-        const double frameStep =
-            stream->avg_frame_rate.num > 0 ? 1.0 / av_q2d(stream->avg_frame_rate) : 1.0 / 25.0;
-        int64_t number = 0;
-        int64_t framesThisPass = 0;
-        bool failed = false;
-        auto emit = [&] {
-            while (!stop_ && avcodec_receive_frame(ctx, frame) == 0) {
-                sws = sws_getCachedContext(
-                    sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
-                    h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-                if (sws == nullptr) {
-                    failed = true;
-                    return;
-                }
-                Frame f;
-                const int64_t pts = frame->best_effort_timestamp;
-                f.seconds =
-                    loopOffset + (pts == AV_NOPTS_VALUE ? number * frameStep : pts * timeBase);
-                lastSeconds = std::max(lastSeconds, f.seconds);
-                f.number = number++;
-                ++framesThisPass;
-                f.rgba.resize(size_t(w) * size_t(h) * 4);
-                uint8_t* dst[] = {f.rgba.data()};
-                const int stride[] = {w * 4};
-                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-                std::unique_lock lock(mutex_);
-                cv_.wait(lock, [&] { return stop_ || queue_.size() < QUEUE_FRAMES; });
-                if (stop_) return;
-                queue_.push_back(std::move(f));
-                lock.unlock();
-                if (state_ == State::Preparing) {
-                    width_ = w;
-                    height_ = h;
-                    state_ = State::Ready;
-                }
-            }
-        };
-        for (;;) {
-            if (stop_ || failed) break;
+        p.frame = av_frame_alloc();
+        while (!stop_ && !p.failed) {
             if (av_read_frame(format, packet) >= 0) {
-                if (packet->stream_index == index) {
-                    if (avcodec_send_packet(ctx, packet) >= 0) emit();
-                }
+                if (packet->stream_index == index && avcodec_send_packet(p.ctx, packet) >= 0)
+                    Emit(p);
                 av_packet_unref(packet);
                 continue;
             }
-            avcodec_send_packet(ctx, nullptr);
-            emit();
+            avcodec_send_packet(p.ctx, nullptr);
+            Emit(p);
             // A pass that gave no frame would loop for ever.
-            if (!loop_ || framesThisPass == 0) break;
-            loopOffset = lastSeconds + frameStep;
-            framesThisPass = 0;
-            av_seek_frame(format, index,
-                          stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
-                          AVSEEK_FLAG_BACKWARD);
-            avcodec_flush_buffers(ctx);
-            // Timestamps restart at the file's start: later frames add to the offset.
-            loopOffset -=
-                (stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * timeBase);
+            if (!loop_ || p.framesThisPass == 0) break;
+            // Timestamps restart at the file's start; the clock goes on from the last frame.
+            p.loopOffset = p.lastSeconds + p.frameStep - double(start) * p.timeBase;
+            p.framesThisPass = 0;
+            av_seek_frame(format, index, start, AVSEEK_FLAG_BACKWARD);
+            avcodec_flush_buffers(p.ctx);
         }
-        av_frame_free(&frame);
+        av_frame_free(&p.frame);
         av_packet_free(&packet);
-        sws_freeContext(sws);
+        sws_freeContext(p.sws);
         if (state_ == State::Preparing)
-            Fail(failed ? "cannot convert its frames" : "no frame decoded");
+            Fail(p.failed ? "cannot convert its frames" : "no frame decoded");
     }
 
     static constexpr int MAX_SIDE_ = FfmpegVideoDecoder::MAX_SIDE;
