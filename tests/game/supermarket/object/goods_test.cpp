@@ -10,6 +10,7 @@
 #include "game/supermarket/entity/IEShelf.h"
 #include "game/supermarket/object/IODrinkingObject.h"
 #include "game/supermarket/object/IOFood.h"
+#include "game/supermarket/object/IOGiftPaper.h"
 #include "game/supermarket/object/IOHats.h"
 #include "game/supermarket/object/IOPlainGoods.h"
 #include "game/supermarket/object/IOTableware.h"
@@ -74,6 +75,10 @@ TEST_F(GoodsTestCase, KindsAndFilters) {
                   {S::GROUND, S::CHAIR, S::WALL, S::GROUNDSURFACE, S::CHARACTER_HAND,
                    S::TROLLY_CONTAINER, S::BAG_CONTAINER, S::BREADBASKET, S::CUTLERYSTAND}},
              Case{Good<IOHats>("Hat", at), S::HAT, With(OBJECT_LIST, {S::HATSTAND})},
+             Case{Good<IOGiftPaper>("Paper", at),
+                  S::GIFTPAPER,
+                  {S::GROUND, S::CHAIR, S::WALL, S::GROUNDSURFACE, S::CHARACTER_HAND,
+                   S::TROLLY_CONTAINER, S::GIFTPAPERSTAND}},
              Case{Good<IOBag>("Bag", at), S::BAG, Without(OBJECT_LIST, {S::BAG_CONTAINER})},
              Case{Good<IOBlanket>("Blanket", at), S::BLANKET, OBJECT_LIST},
              Case{Good<IOBrush>("Brush", at), S::BRUSH, With(OBJECT_LIST, {S::BRUSH_CONTAINER})},
