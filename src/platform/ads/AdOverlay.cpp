@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/render/DynamicImage.h"
 #include "engine/scene/Serialization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
@@ -29,12 +30,20 @@ AdOverlay* AdOverlay::Open(AdShowing showing, std::string& error) {
     }
     // An interstitial closes the play scene behind it; the advert must outlive that.
     engine::Object::DontDestroyOnLoad(root);
-    creative->GetComponent<engine::RawImage>()->texture = showing.picture;
+    engine::ImageId frames;
+    if (showing.video) {
+        frames = engine::DynamicImage::Create(showing.video->width(), showing.video->height());
+        showing.width = showing.video->width();
+        showing.height = showing.video->height();
+    }
+    creative->GetComponent<engine::RawImage>()->texture =
+        showing.video ? frames.path() : showing.picture;
     if (engine::Node* title = root->Find("Title"))
         if (auto* t = title->GetComponent<engine::Text>()) t->text = showing.title;
     close->SetActive(false);
 
     auto* overlay = root->AddComponent<AdOverlay>();
+    overlay->frames_ = frames;
     overlay->duration_ =
         std::clamp(showing.durationSeconds > 0.0 ? showing.durationSeconds : MIN_DURATION,
                    MIN_DURATION, MAX_DURATION);
@@ -80,6 +89,11 @@ void AdOverlay::Update() {
         return;
     }
     elapsed_ += engine::Time::unscaledDeltaTime;
+    if (showing_.video && showing_.video->FrameAt(elapsed_, frame_, frameNumber_)) {
+        engine::DynamicImage::Update(frames_, frame_.data(), showing_.video->width(),
+                                     showing_.video->height());
+        ++framesShown_;
+    }
     Layout();
     const double progress = elapsed_ / duration_;
     static const char* QUARTILES[] = {"firstQuartile", "midpoint", "thirdQuartile"};
@@ -118,6 +132,7 @@ void AdOverlay::Release() {
 }
 
 void AdOverlay::OnDestroy() {
+    if (showing_.video) engine::DynamicImage::Destroy(frames_);
     if (done_) return;
     done_ = true;
     showing_.listener->Closed();
@@ -129,6 +144,7 @@ void AdOverlay::DumpState(nlohmann::json& out) const {
     out["elapsed"] = elapsed_;
     out["closable"] = closable_;
     out["completed"] = completed_;
+    if (showing_.video) out["videoFrames"] = framesShown_;
 }
 
 }  // namespace platform::ads

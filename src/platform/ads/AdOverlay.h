@@ -1,8 +1,8 @@
 // One advert on screen: the prefab "AdOverlay" over everything (a backdrop that takes every
-// touch, the creative letterboxed in the middle, a countdown, the close control once the skip
-// offset has passed). It fires the advert's trackers as it plays and tells the SDK's listener
-// how it went. The back key closes it, like the close control, at any time: an advert never
-// keeps a child from leaving it.
+// touch, the creative (a picture, or a video's frames) letterboxed in the middle, a countdown, the
+// close control once the skip offset has passed). It fires the advert's trackers as it plays and
+// tells the SDK's listener how it went. The back key closes it, like the close control, at any
+// time: an advert never keeps a child from leaving it.
 #pragma once
 
 #include <map>
@@ -12,6 +12,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/media/VideoPlayer.h"
+#include "engine/render/DrawList.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Application.h"
 
@@ -29,6 +31,7 @@ struct AdShowing {
     std::shared_ptr<engine::IAdListener> listener;
     std::string picture;  // a resource path, or a downloaded file's absolute path
     int width = 0, height = 0;
+    std::shared_ptr<engine::IVideoStream> video;  // instead of the picture, decoding
     std::string title;
     double durationSeconds = 0.0;
     double skipOffsetSeconds = -1.0;
@@ -65,6 +68,10 @@ private:
     void Layout();
 
     AdShowing showing_;
+    engine::ImageId frames_;  // the video's dynamic picture
+    std::vector<uint8_t> frame_;
+    int64_t frameNumber_ = -1;
+    long framesShown_ = 0;
     engine::ModalToken modal_;
     double duration_ = 0.0;
     double closeAt_ = 0.0;

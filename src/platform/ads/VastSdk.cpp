@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
@@ -21,7 +23,11 @@ namespace platform::ads {
 namespace fs = std::filesystem;
 
 struct VastLoad {
-    enum class Stage { Document, Creative, Loaded, Showing };
+    enum class Stage { Document, Creative, Video, VideoDecoding, Loaded, Showing };
+    struct Candidate {
+        std::string url;  // absolute
+        bool video = false;
+    };
     int id = 0;
     engine::AdFormat format = engine::AdFormat::Interstitial;
     Stage stage = Stage::Document;
@@ -32,6 +38,8 @@ struct VastLoad {
     std::string url;  // of the document or creative being fetched
     std::shared_ptr<engine::WebRequest> request;
     std::vector<std::string> errorTrackers;
+    std::vector<Candidate> candidates;  // media files not tried yet, best first
+    std::string lastError;              // why the last one tried was not usable
     AdShowing showing;
     engine::Ref<AdOverlay> overlay;
 };
@@ -88,6 +96,34 @@ bool LocalPicture(const std::string& fileUrl, std::string& resource, std::string
     if (!found) return false;
     file = *found;
     return true;
+}
+
+bool InsideResources(const std::string& path) {
+    const fs::path real = fs::weakly_canonical(path);
+    const fs::path rel =
+        real.lexically_relative(fs::weakly_canonical(engine::Resources::ResourcesRoot()));
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+constexpr int VIDEO_MAX_WIDTH = 1280, VIDEO_MAX_HEIGHT = 720;
+
+/// WebM/Matroska (EBML header) or MP4 (an "ftyp" box first), by the file's first bytes.
+bool IsWebmOrMp4(const std::string& file, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[12] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    if (in.gcount() < static_cast<std::streamsize>(sizeof head)) {
+        why = "too short to be a video";
+        return false;
+    }
+    const bool webm = head[0] == 0x1A && head[1] == 0x45 && head[2] == 0xDF && head[3] == 0xA3;
+    const bool mp4 = head[4] == 'f' && head[5] == 't' && head[6] == 'y' && head[7] == 'p';
+    if (!webm && !mp4) why = "neither WebM nor MP4";
+    return webm || mp4;
+}
+
+bool IsVideoType(const std::string& type) {
+    return type == "video/webm" || type == "video/mp4";
 }
 
 bool IsPictureType(const std::string& type, bool local) {
@@ -171,32 +207,39 @@ void VastSdk::Load(int adId, engine::AdFormat format, const std::string& unitId,
 void VastSdk::Fetch(VastLoad& load, const std::string& url) {
     load.url = url;
     fetched_.push_back(url);
-    load.request = load.stage == VastLoad::Stage::Document ? engine::WebRequest::Get(url)
-                                                           : engine::WebRequest::GetTexture(url);
+    load.request = load.stage == VastLoad::Stage::Creative ? engine::WebRequest::GetTexture(url)
+                                                           : engine::WebRequest::Get(url);
     load.request->SetTimeout(settings_.timeoutSeconds);
     // One byte over the document limit, so the reader can tell "too large" from "malformed".
     load.request->SetMaxBytes(load.stage == VastLoad::Stage::Document
                                   ? VastReader::MAX_DOCUMENT_BYTES + 1
-                                  : settings_.maxCreativeBytes);
+                              : load.stage == VastLoad::Stage::Video ? settings_.maxVideoBytes
+                                                                     : settings_.maxCreativeBytes);
     load.request->Send();
 }
 
 void VastSdk::Step() {
     std::vector<int> ready;
     for (auto& [id, load] : loads_)
-        if (load->request && load->request->isDone()) ready.push_back(id);
+        if ((load->request && load->request->isDone()) ||
+            (load->stage == VastLoad::Stage::VideoDecoding &&
+             load->showing.video->state() != engine::IVideoStream::State::Preparing))
+            ready.push_back(id);
     for (int id : ready) {
         auto it = loads_.find(id);
         if (it == loads_.end()) continue;
         VastLoad& load = *it->second;
-        if (load.stage == VastLoad::Stage::Document)
+        if (load.stage == VastLoad::Stage::VideoDecoding)
+            OnVideoDecoding(load);
+        else if (load.stage == VastLoad::Stage::Document)
             OnDocument(load);
         else
             OnCreative(load);
     }
 }
 
-void VastSdk::Fail(VastLoad& load, int vastCode, const std::string& message) {
+void VastSdk::Fail(VastLoad& load, int vastCode, std::string message) {
+    // By value: the message may live in the load, which goes first.
     if (vastCode != 0) trackers_->Fire(load.errorTrackers, vastCode);
     auto listener = load.showing.listener;
     loads_.erase(load.id);
@@ -254,60 +297,144 @@ void VastSdk::OnDocument(VastLoad& load) {
         return Fetch(load, nextUrl);
     }
 
-    // The inline advert: a picture we can show, from where the chain allows.
+    // The inline advert: a video or picture we can show, from where the chain allows.
     const bool local = !load.fromServer;
-    std::string refused;
-    for (const VastMediaFile& m : ad.mediaFiles) {
-        if (!IsPictureType(m.type, local)) continue;
-        const std::string media = Resolve(url, m.url);
-        const std::string scheme = UrlScheme(media);
-        const bool ok = scheme == "http" || scheme == "https" || (local && scheme == "file");
-        if (!ok) {
-            refused = scheme.empty() ? std::string("relative") : scheme;
+    s.title = ad.title;
+    s.durationSeconds = ad.durationSeconds;
+    s.skipOffsetSeconds = ad.skipOffsetSeconds;
+    load.candidates.clear();
+    for (int pass = 0; pass < 2; ++pass)  // videos first, then pictures
+        for (const VastMediaFile& m : ad.mediaFiles) {
+            const bool video = IsVideoType(m.type);
+            if (pass == 0 ? !video : !IsPictureType(m.type, local)) continue;
+            const std::string media = Resolve(url, m.url);
+            const std::string scheme = UrlScheme(media);
+            const bool ok = scheme == "http" || scheme == "https" || (local && scheme == "file");
+            // A document that points at a local file, inline data or script is refused whole.
+            if (!ok)
+                return Fail(load, VAST_NO_SUPPORTED_MEDIA,
+                            "VAST creative address refused (" +
+                                (scheme.empty() ? std::string("relative") : scheme) + ") from " +
+                                url);
+            load.candidates.push_back({scheme == "file" ? AbsoluteFileUrl(media) : media, video});
+        }
+    load.lastError =
+        "no creative we can show (WebM or MP4 video, PNG, JPEG or GIF picture) in "
+        "the VAST answer from " +
+        url;
+    NextCandidate(load);
+}
+
+void VastSdk::NextCandidate(VastLoad& load) {
+    AdShowing& s = load.showing;
+    while (!load.candidates.empty()) {
+        const VastLoad::Candidate c = load.candidates.front();
+        load.candidates.erase(load.candidates.begin());
+        if (UrlScheme(c.url) != "file") {
+            load.stage = c.video ? VastLoad::Stage::Video : VastLoad::Stage::Creative;
+            return Fetch(load, c.url);
+        }
+        if (c.video) {
+            const std::string file = c.url.substr(7);
+            if (!InsideResources(file)) {
+                load.lastError = "house advert video outside data/Resources: " + c.url;
+                continue;
+            }
+            if (StartVideo(load, file)) return;
             continue;
         }
-        s.title = ad.title;
-        s.durationSeconds = ad.durationSeconds;
-        s.skipOffsetSeconds = ad.skipOffsetSeconds;
-        s.width = m.width;
-        s.height = m.height;
-        if (scheme == "file") {
-            std::string resource, file;
-            if (!LocalPicture(AbsoluteFileUrl(media), resource, file))
-                return Fail(load, VAST_FILE_NOT_FOUND,
-                            "house advert picture missing or outside data/Resources: " + media);
-            int w = 0, h = 0;
-            if (!engine::Sprite::ReadPictureSize(file, w, h))
-                return Fail(load, VAST_FILE_NOT_FOUND, "house advert picture unreadable: " + file);
-            s.picture = resource;
-            s.width = w;
-            s.height = h;
-            load.stage = VastLoad::Stage::Loaded;
-            load.showing.listener->Loaded();
-            return;
+        std::string resource, file;
+        if (!LocalPicture(c.url, resource, file)) {
+            load.lastError = "house advert picture missing or outside data/Resources: " + c.url;
+            continue;
         }
-        load.stage = VastLoad::Stage::Creative;
-        return Fetch(load, media);
+        int w = 0, h = 0;
+        if (!engine::Sprite::ReadPictureSize(file, w, h)) {
+            load.lastError = "house advert picture unreadable: " + file;
+            continue;
+        }
+        s.picture = resource;
+        s.width = w;
+        s.height = h;
+        load.stage = VastLoad::Stage::Loaded;
+        return s.listener->Loaded();
     }
-    if (!refused.empty())
-        return Fail(load, VAST_NO_SUPPORTED_MEDIA,
-                    "VAST creative address refused (" + refused + ") from " + url);
-    return Fail(
-        load, VAST_NO_SUPPORTED_MEDIA,
-        "no creative we can show (PNG, JPEG or GIF picture) in the VAST answer from " + url);
+    Fail(load, VAST_NO_SUPPORTED_MEDIA, load.lastError);
+}
+
+bool VastSdk::StartVideo(VastLoad& load, const std::string& file) {
+    engine::IVideoDecoder* decoder = engine::VideoPlayer::decoder();
+    if (decoder == nullptr) {
+        load.lastError = "no video decoder installed for " + file;
+        return false;
+    }
+    // The file came from outside: only the two containers adverts use reach the decoder, so
+    // nothing else (a playlist naming other files, say) is ever opened.
+    std::string why;
+    if (!IsWebmOrMp4(file, why)) {
+        load.lastError = "advert video " + load.url + " refused: " + why;
+        return false;
+    }
+    const std::string sounds = fs::path(file).parent_path().string();
+    auto stream = decoder->Open(file, false, VIDEO_MAX_WIDTH, VIDEO_MAX_HEIGHT, sounds);
+    if (!stream) {
+        load.lastError = "advert video " + file + ": the decoder refused it";
+        return false;
+    }
+    load.showing.video = std::move(stream);
+    load.stage = VastLoad::Stage::VideoDecoding;
+    return true;
 }
 
 void VastSdk::OnCreative(VastLoad& load) {
     auto request = std::move(load.request);
-    if (request->result() != engine::WebResult::Success || !request->texture().valid())
+    if (request->result() != engine::WebResult::Success)
         return Fail(
             load, VAST_FILE_NOT_FOUND,
             "advert creative could not be fetched (" + request->error() + ") from " + load.url);
-    load.showing.picture = request->texture().imageFile;
-    load.showing.width = request->texture().width;
-    load.showing.height = request->texture().height;
+    AdShowing& s = load.showing;
+    if (load.stage == VastLoad::Stage::Video) {
+        // FFmpeg reads only local files: the download is kept in the web cache.
+        std::error_code ec;
+        const fs::path folder = fs::path(engine::WebRequest::cacheFolder()) / "adverts";
+        fs::create_directories(folder, ec);
+        const fs::path file = folder / ("video-" + std::to_string(load.id));
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            const auto& bytes = request->data();
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                load.lastError = "advert video could not be stored in " + folder.string();
+                return NextCandidate(load);
+            }
+        }
+        if (!StartVideo(load, file.string())) return NextCandidate(load);
+        return;
+    } else {
+        if (!request->texture().valid()) {
+            load.lastError = "advert picture from " + load.url + ": " + request->error();
+            return NextCandidate(load);
+        }
+        s.picture = request->texture().imageFile;
+        s.width = request->texture().width;
+        s.height = request->texture().height;
+    }
     load.stage = VastLoad::Stage::Loaded;
-    load.showing.listener->Loaded();
+    s.listener->Loaded();
+}
+
+void VastSdk::OnVideoDecoding(VastLoad& load) {
+    AdShowing& s = load.showing;
+    if (s.video->state() == engine::IVideoStream::State::Failed) {
+        load.lastError = "advert video " + load.url + ": " + s.video->error();
+        s.video.reset();
+        return NextCandidate(load);
+    }
+    s.width = s.video->width();
+    s.height = s.video->height();
+    load.stage = VastLoad::Stage::Loaded;
+    s.listener->Loaded();
 }
 
 void VastSdk::Show(int adId) {

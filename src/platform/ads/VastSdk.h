@@ -1,9 +1,10 @@
 // The ads SDK on the desktop and headless: an IAB VAST client. A load asks the ad server
 // (a setting) for a VAST document with the child-directed flags, follows wrappers up to five
-// deep, picks a picture creative it can show and fetches it; a showing draws it full screen
-// through the engine's UI (prefab "AdOverlay") with a close control after the skip offset,
-// and fires the impression, progress and completion trackers. Everything runs on the main
-// thread through engine web requests, so the game never waits on the network.
+// deep, picks a creative it can show (a video, else a picture) and fetches it; a showing draws it
+// full screen through the engine's UI (prefab "AdOverlay") with a close control after the skip
+// offset, and fires the impression, progress and completion trackers. Everything runs on the main
+// thread through engine web requests, so the game never waits on the network. Video creatives
+// (WebM, MP4) go to the engine's video decoder (FFmpeg on the desktop).
 #pragma once
 
 #include <map>
@@ -21,8 +22,9 @@ struct VastSdkSettings {
     std::string serverUrl;
     /// Each document or creative fetch, in seconds.
     double timeoutSeconds = 8.0;
-    /// Largest picture fetched from a server.
+    /// Largest picture and video fetched from a server.
     size_t maxCreativeBytes = 4u << 20;
+    size_t maxVideoBytes = 16u << 20;
 
     /// From data/config.json: ads.serverUrl, ads.timeoutSeconds.
     static VastSdkSettings FromConfig();
@@ -61,7 +63,12 @@ private:
     void Fetch(VastLoad& load, const std::string& url);
     void OnDocument(VastLoad& load);
     void OnCreative(VastLoad& load);
-    void Fail(VastLoad& load, int vastCode, const std::string& message);
+    /// Tries the next media file of the inline advert; fails the load when none is left.
+    void NextCandidate(VastLoad& load);
+    /// Hands a local video file to the engine's decoder; false (lastError set) when refused.
+    bool StartVideo(VastLoad& load, const std::string& file);
+    void OnVideoDecoding(VastLoad& load);
+    void Fail(VastLoad& load, int vastCode, std::string message);
     void EnsurePump();
 
     VastSdkSettings settings_;

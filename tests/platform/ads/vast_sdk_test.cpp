@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,13 +20,16 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DynamicImage.h"
 #include "engine/services/Application.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
 #include "engine/web/WebRequest.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/desktop/CurlTransport.h"
+#include "platform/desktop/FfmpegVideo.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +123,13 @@ protected:
              [this] { return Inline(Base(), Base() + "/a.svg", "image/svg+xml"); });
         text("/to-file", [] { return Wrapper("file:///etc/hostname"); });
         text("/missing-pic", [this] { return Inline(Base(), Base() + "/nothing.png"); });
+        text("/video", [this] { return Inline(Base(), Base() + "/farm.webm", "video/webm"); });
+        text("/not-video", [this] { return Inline(Base(), Base() + "/pic.png", "video/mp4"); });
+        server_.Get("/farm.webm", [](const httplib::Request&, httplib::Response& res) {
+            std::ifstream in(WOBBLEMART_SOURCE_DIR "/data/Resources/Ads/farm.webm",
+                             std::ios::binary);
+            res.set_content(std::string(std::istreambuf_iterator<char>(in), {}), "video/webm");
+        });
         server_.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/xml", [](size_t offset,
                                                                    httplib::DataSink& sink) {
@@ -156,12 +169,14 @@ protected:
         engine::WebRequest::SetCacheFolder((dir_ / "cache").string());
         transport_ = std::make_unique<platform::desktop::CurlTransport>();
         engine::WebRequest::SetTransport(transport_.get());
+        engine::VideoPlayer::SetDecoder(&video_);
     }
 
     void TearDown() override {
         engine::MobileAds::SetBackend(nullptr);
         sdk_.reset();
         engine::Engine::Reset();  // drops what the SDK still has in flight
+        engine::VideoPlayer::SetDecoder(nullptr);
         engine::WebRequest::SetTransport(nullptr);
         engine::WebRequest::SetCacheFolder("");
         transport_.reset();
@@ -207,6 +222,7 @@ protected:
     std::vector<std::string> requests_;
     fs::path dir_;
     std::unique_ptr<platform::desktop::CurlTransport> transport_;
+    platform::desktop::FfmpegVideoDecoder video_;
     std::unique_ptr<platform::ads::VastSdk> sdk_;
 };
 
@@ -247,6 +263,7 @@ TEST_F(VastSdkTest, BadAnswersAreLoadFailuresWithAMessage) {
         {"/svg-creative", "no creative we can show"},
         {"/to-file", "VAST wrapper points at a refused address (file)"},
         {"/missing-pic", "advert creative could not be fetched"},
+        {"/not-video", "advert video http://127.0.0.1"},
         {"/nothing-here", "VAST request failed"},
     };
     for (const Case& c : cases) {
@@ -350,8 +367,11 @@ TEST_F(VastSdkTest, TheHouseAdvertsLoadFromTheDataFolderInTurn) {
         ASSERT_NE(overlay, nullptr);
         pictures.push_back(overlay->Find("Creative")->GetComponent<engine::RawImage>()->texture);
     }
-    EXPECT_EQ(pictures,
-              (std::vector<std::string>{"Ads/bakery", "Ads/farm", "Ads/bathtime", "Ads/bakery"}));
+    ASSERT_EQ(pictures.size(), 4u);
+    EXPECT_EQ(pictures[0], "Ads/bakery");
+    EXPECT_TRUE(engine::DynamicImage::IsDynamic(pictures[1])) << "the farm advert is a video";
+    EXPECT_EQ(pictures[2], "Ads/bathtime");
+    EXPECT_EQ(pictures[3], "Ads/bakery");
     EXPECT_TRUE(Requests().empty()) << "the house adverts need no network";
 }
 
@@ -373,7 +393,8 @@ TEST_F(VastSdkTest, AHouseAdvertCoversTheScreen) {
     RunFrames([] { return false; }, 300);  // 6 s: past the skip offset
     const std::string png = (dir_ / "advert.png").string();
     ASSERT_TRUE(backend.Screenshot(png));
-    if (const char* keep = std::getenv("WM_KEEP_SCREENSHOT")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("WM_KEEP_SCREENSHOT"))
+        fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
     SDL_Surface* s = backend.surface();
     auto pixel = [s](int x, int y) {
         Uint8 r = 0, g = 0, b = 0;
@@ -385,6 +406,47 @@ TEST_F(VastSdkTest, AHouseAdvertCoversTheScreen) {
     EXPECT_NE(pixel(200, 200), 0x1B1230);
     EXPECT_NE(pixel(200, 200), 0x000000);
     EXPECT_NE(engine::Node::FindByName("AdClose"), nullptr);
+    engine::Engine::Instance().SetBackend(nullptr);
+}
+
+TEST_F(VastSdkTest, AVideoAdvertPlaysItsFramesAndRewardsAtTheEnd) {
+    platform::headless::HeadlessBackend backend(640, 360);
+    ASSERT_TRUE(backend.ok());
+    engine::Engine::Instance().SetBackend(&backend);
+    engine::Node* cam = engine::Node::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->SetLocalPosition({0, 0, -50});
+    cam->AddComponent<engine::Camera>();
+    Sdk(Base() + "/video");
+    engine::RewardedAd ad("r");
+    Seen seen;
+    Watch(ad, seen);
+    ad.LoadAd({});
+    ASSERT_TRUE(RunFrames([&] { return !seen.events.empty(); }));
+    ASSERT_EQ(seen.events, std::vector<std::string>{"loaded"}) << seen.events[0];
+    ad.Show();
+    auto* view = engine::Node::FindByName("AdOverlay")->GetComponent<platform::ads::AdOverlay>();
+    auto shot = [&](const char* name) {
+        const std::string png = (dir_ / name).string();
+        EXPECT_TRUE(backend.Screenshot(png));
+        if (const char* keep = std::getenv("WM_KEEP_SCREENSHOT"))
+            fs::copy_file(png, std::string(keep) + name, fs::copy_options::overwrite_existing);
+        std::ifstream in(png, std::ios::binary);
+        return std::hash<std::string>{}(std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    RunFrames([] { return false; }, 50);  // 1 s
+    const size_t early = shot("early.png");
+    RunFrames([] { return false; }, 150);  // 4 s
+    const size_t later = shot("later.png");
+    EXPECT_NE(early, later) << "the tractor drives on";
+    ASSERT_TRUE(RunFrames([&] { return view->completed(); }, 400));
+    nlohmann::json state;
+    view->DumpState(state);
+    // The advert's 4 s at 30 frames a second, less any the decoder's thread fell behind on.
+    EXPECT_GT(state["videoFrames"].get<long>(), 20);
+    engine::Node::FindByName("AdClose")->GetComponent<engine::Button>()->Press();
+    ASSERT_TRUE(RunFrames([&] { return seen.has("closed"); }));
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"loaded", "opening", "reward", "closed"}));
     engine::Engine::Instance().SetBackend(nullptr);
 }
 
