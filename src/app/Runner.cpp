@@ -24,6 +24,7 @@
 #include "engine/services/WebViewHost.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UIActions.h"
 #include "platform/desktop/DesktopSystem.h"
 
 namespace app {
@@ -172,6 +173,14 @@ std::string Runner::Execute(const ScriptCommand& c) {
                 t->SetIsOn(!t->isOn());
             else
                 return "'" + c.text + "' is not a clickable button";
+            Frame();
+            break;
+        }
+        case K::Invoke: {
+            engine::Node* n = engine::Node::FindByName(c.text);
+            if (n == nullptr) return "no active node '" + c.text + "'";
+            if (!engine::UIActions::Invoke(n, c.binding, ""))
+                return "'" + c.binding + "' cannot be run on '" + c.text + "'";
             Frame();
             break;
         }

@@ -1,11 +1,13 @@
 #include "app/Script.h"
 
+#include <cctype>
 #include <cmath>
 #include <sstream>
 #include <type_traits>
 
 #include "engine/core/Numbers.h"
 #include "engine/input/Keyboard.h"
+#include "engine/ui/UIActions.h"
 
 namespace app {
 
@@ -88,6 +90,22 @@ Parsed ParseCommand(const std::vector<std::string>& w, const std::string& line, 
         c.kind = ScriptCommand::Kind::Click;
         c.text = Rest(line);
         ok = !c.text.empty();
+    } else if (cmd == "invoke") {
+        // "invoke NODE-PATH -> Type.Method(argument)": both parts may hold spaces.
+        c.kind = ScriptCommand::Kind::Invoke;
+        const std::string rest = Rest(line);
+        const size_t arrow = rest.find(" -> ");
+        ok = arrow != std::string::npos;
+        if (ok) {
+            c.text = rest.substr(0, arrow);
+            c.binding = rest.substr(arrow + 4);
+            while (!c.binding.empty() && std::isspace(static_cast<unsigned char>(c.binding.back())))
+                c.binding.pop_back();
+            std::string type, method, argument;
+            bool hasArgument = false;
+            ok = !c.text.empty() &&
+                 engine::UIActions::ParseBinding(c.binding, type, method, argument, hasArgument);
+        }
     } else if (cmd == "key") {
         c.kind = ScriptCommand::Kind::KeyBack;
         ok = w.size() == 2;

@@ -17,6 +17,7 @@ struct ScriptCommand {
         Swipe,
         Tap,
         Click,
+        Invoke,
         KeyBack,
         Key,
         Pause,
@@ -34,7 +35,8 @@ struct ScriptCommand {
     int pointerId = 0;
     bool screen = false;  // coordinates are pixels, not world units
     float x = 0, y = 0, x2 = 0, y2 = 0;
-    std::string text;  // node path, answer, address, scene, file
+    std::string text;     // node path, answer, address, scene, file
+    std::string binding;  // "Type.Method(argument)" of an invoke
 };
 
 /// Limits of script values: far beyond any room or screen, a day of play, a day of frames at

@@ -31,6 +31,16 @@ TEST(ScriptTest, ParsesEveryCommand) {
     EXPECT_EQ((*cmds)[15].line, 17);
 }
 
+TEST(ScriptTest, InvokeTakesANodePathAndABindingBothWithSpaces) {
+    std::string error;
+    auto cmds =
+        app::ParseScript("invoke Scene Manager -> SceneManager.SetScene(Upper Floor)  \n", error);
+    ASSERT_TRUE(cmds) << error;
+    EXPECT_EQ((*cmds)[0].kind, app::ScriptCommand::Kind::Invoke);
+    EXPECT_EQ((*cmds)[0].text, "Scene Manager");
+    EXPECT_EQ((*cmds)[0].binding, "SceneManager.SetScene(Upper Floor)");
+}
+
 TEST(ScriptTest, KeysByName) {
     std::string error;
     auto cmds = app::ParseScript("key 7\nkey backspace\nkey enter\nkey back\n", error);
@@ -57,6 +67,8 @@ TEST(ScriptTest, BadLinesStopWithTheirLineNumber) {
         {"swipe 0 0 0 1 1 0\n", "line 1: malformed 'swipe'"},
         {"key home\n", "line 1: malformed 'key'"},
         {"click\n", "line 1: malformed 'click'"},
+        {"invoke Scene Manager SceneManager.BackButton\n", "line 1: malformed 'invoke'"},
+        {"invoke Scene Manager -> BackButton\n", "line 1: malformed 'invoke'"},
         {"tap 1 2 3\n", "line 1: malformed 'tap'"},
         {"frames 1\ndrag 0 nan nan\n", "line 2: malformed 'drag'"},
         {"down 0 screen inf 3\n", "line 1: malformed 'down'"},

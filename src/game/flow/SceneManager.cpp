@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
@@ -111,6 +112,19 @@ namespace {
                                     if (auto* m = dynamic_cast<Core::SceneManager*>(c))
                                         m->BackButton();
                                 });
+    // "SceneManager.SetScene(Upper Floor)": the room of that name becomes the active one, as a
+    // lift ride would make it (scene bindings, scripted runs).
+    engine::UIActions::Register(
+        "SceneManager", "SetScene", [](engine::Component* c, const std::string& roomName) {
+            auto* m = dynamic_cast<Core::SceneManager*>(c);
+            if (m == nullptr) return;
+            for (auto& room : m->iSystems)
+                if (room && room->node()->name == roomName) {
+                    Core::SceneManager::SetScene(room.get());
+                    return;
+                }
+            engine::Log::Error("SceneManager.SetScene: no room named \"" + roomName + "\"");
+        });
     return true;
 }();
 }  // namespace

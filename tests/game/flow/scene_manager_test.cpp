@@ -2,9 +2,11 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UIActions.h"
 #include "game/characters/CharacterFixture.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"
@@ -83,6 +85,18 @@ TEST_F(SceneManagerTest, StartsWithOnlyTheFirstRoomActive) {
     // Without music the manager adds no audio source.
     Frames(1);
     EXPECT_EQ(manager->GetComponent<engine::AudioSource>(), nullptr);
+}
+
+TEST_F(SceneManagerTest, TheSetSceneBindingActivatesARoomByNameAndReportsAnUnknownOne) {
+    Build(3, false);
+    Frames(1);
+    ASSERT_TRUE(engine::UIActions::Invoke(manager->node(), "SceneManager.SetScene(Room 2)", ""));
+    EXPECT_EQ(manager->currentISystem.get(), manager->iSystems[2].get());
+    EXPECT_FALSE(roomNodes[0]->activeSelf());
+    EXPECT_TRUE(roomNodes[2]->activeSelf());
+    engine::UIActions::Invoke(manager->node(), "SceneManager.SetScene(Cellar)", "");
+    EXPECT_TRUE(engine::Log::ContainsError("SceneManager.SetScene: no room named \"Cellar\""));
+    EXPECT_EQ(manager->currentISystem.get(), manager->iSystems[2].get());
 }
 
 TEST_F(SceneManagerTest, SwitchClosesTheSoundGateForHalfASecond) {
