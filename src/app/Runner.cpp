@@ -145,6 +145,23 @@ std::string Runner::ExecutePointer(const ScriptCommand& c) {
     return {};
 }
 
+std::string Runner::ExecuteOnNode(const ScriptCommand& c) {
+    engine::Node* n = engine::Node::FindByName(c.text);
+    if (n == nullptr) return "no active node '" + c.text + "'";
+    if (c.kind == ScriptCommand::Kind::Invoke) {
+        if (!engine::UIActions::Invoke(n, c.binding, ""))
+            return "'" + c.binding + "' cannot be run on '" + c.text + "'";
+    } else if (auto* b = n->GetComponent<engine::Button>()) {
+        b->Press();
+    } else if (auto* t = n->GetComponent<engine::Toggle>()) {
+        t->SetIsOn(!t->isOn());
+    } else {
+        return "'" + c.text + "' is not a clickable button";
+    }
+    Frame();
+    return {};
+}
+
 std::string Runner::Execute(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     switch (c.kind) {
@@ -164,26 +181,9 @@ std::string Runner::Execute(const ScriptCommand& c) {
         case K::Swipe:
         case K::Tap:
             return ExecutePointer(c);
-        case K::Click: {
-            engine::Node* n = engine::Node::FindByName(c.text);
-            if (n == nullptr) return "no active node '" + c.text + "'";
-            if (auto* b = n->GetComponent<engine::Button>())
-                b->Press();
-            else if (auto* t = n->GetComponent<engine::Toggle>())
-                t->SetIsOn(!t->isOn());
-            else
-                return "'" + c.text + "' is not a clickable button";
-            Frame();
-            break;
-        }
-        case K::Invoke: {
-            engine::Node* n = engine::Node::FindByName(c.text);
-            if (n == nullptr) return "no active node '" + c.text + "'";
-            if (!engine::UIActions::Invoke(n, c.binding, ""))
-                return "'" + c.binding + "' cannot be run on '" + c.text + "'";
-            Frame();
-            break;
-        }
+        case K::Click:
+        case K::Invoke:
+            return ExecuteOnNode(c);
         case K::KeyBack:
             Queue(engine::InputEvent::Kind::BackKey);
             Frame();

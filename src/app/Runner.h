@@ -55,6 +55,8 @@ private:
     /// One script command; the reason when it cannot be carried out, else empty.
     std::string Execute(const ScriptCommand& c);
     std::string ExecutePointer(const ScriptCommand& c);
+    /// `click` and `invoke`: the node named by the command, then its button or binding.
+    std::string ExecuteOnNode(const ScriptCommand& c);
 
     Options options_;
     std::unique_ptr<Backend> backend_;
