@@ -4,11 +4,18 @@
 #include "game/flow/GameManager.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +23,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
+#include "engine/web/WebRequest.h"
 #include "game/characters/CharacterLock.h"
 #include "game/flow/SceneManager.h"
 #include "game/plugin/OrvPluginConfig.h"
@@ -25,6 +33,8 @@
 #include "game/plugin/ui/ConsentDialog.h"
 #include "game/plugin/ui/ParentalGate.h"
 #include "game/world/IEPalette.h"
+#include "platform/ads/VastSdk.h"
+#include "platform/desktop/CurlTransport.h"
 #include "platform/headless/ScriptedAds.h"
 
 namespace {
@@ -449,6 +459,191 @@ TEST_F(FlowTest, AClosedGateStartsNoAdvertAndTwoTapsRunTwoFlows) {
     PassGate();  // the other flow's gate: its character is unlocked already
     Frames(2);
     EXPECT_EQ(engine::Log::ContainsError("CharacterLock"), false);
+}
+
+// --- the same flow against a loopback VAST ad server ----------------------------------------
+
+/// A VAST server on the loopback interface: a picture advert of 3 s, closable after 1 s, for
+/// either kind; each kind can be told to answer "no fill" for its next loads.
+class VastFlowTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        // Short timeouts, so the server stops at once at the end of a test.
+        server.set_read_timeout(1, 0);
+        server.set_write_timeout(1, 0);
+        server.set_keep_alive_timeout(1);
+        server.Get("/vast", [this](const httplib::Request& req, httplib::Response& res) {
+            const bool rewarded = req.get_param_value("format") == "rewarded";
+            std::atomic<int>& noFill = rewarded ? rewardedNoFill : interstitialNoFill;
+            {
+                std::lock_guard lock(mutex);
+                asked.push_back(req.get_param_value("format"));
+            }
+            if (noFill > 0) {
+                --noFill;
+                res.set_content(R"(<VAST version="4.2"></VAST>)", "application/xml");
+                return;
+            }
+            res.set_content(R"(<VAST version="4.2"><Ad id="a"><InLine><AdTitle>Wobble Farm</AdTitle>
+<Creatives><Creative><Linear skipoffset="00:00:01"><Duration>00:00:03</Duration>
+<MediaFiles><MediaFile type="image/png" width="3" height="2">)" +
+                                Base() + R"(/pic.png</MediaFile></MediaFiles></Linear></Creative>
+</Creatives></InLine></Ad></VAST>)",
+                            "application/xml");
+        });
+        server.Get("/pic.png", [](const httplib::Request&, httplib::Response& res) {
+            static const std::string png(
+                "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x02\0\0\0\x12\x16"
+                "\xf1\x4d\0\0\0\x10IDATx\x9c\x63\xf8\xcf\xc0\0\x41\x0cp\x16\0\x41\xd2\x05"
+                "\xfb\x87\xf0\xb9\x48\0\0\0\0IEND\xae"
+                "B`\x82",
+                75);
+            res.set_content(png, "image/png");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        listener = std::thread([this] { server.listen_after_bind(); });
+        for (int i = 0; i < 10000 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine::Application::SetDataPath(WOBBLEMART_SOURCE_DIR "/data");
+        engine::WebRequest::SetCacheFolder((userDir / "cache").string());
+        engine::WebRequest::SetTransport(&transport);
+        platform::ads::VastSdkSettings settings;
+        settings.serverUrl = Base() + "/vast";
+        settings.timeoutSeconds = 5.0;
+        vast = std::make_unique<platform::ads::VastSdk>(settings);
+        engine::MobileAds::SetBackend(vast.get());
+    }
+    void TearDown() override {
+        engine::MobileAds::SetBackend(nullptr);
+        engine::Engine::Reset();
+        vast.reset();
+        engine::WebRequest::SetTransport(nullptr);
+        engine::WebRequest::SetCacheFolder("");
+        server.stop();
+        if (listener.joinable()) listener.join();
+        FlowTest::TearDown();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::vector<std::string> Asked() {
+        std::lock_guard lock(mutex);
+        return asked;
+    }
+    /// Frames until `done` (the network answers on its own time), bounded by a frame count.
+    static bool Until(const std::function<bool()>& done, int frames = 2000) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    static OrvPlugin::Ads::AdManager* Ads() {
+        return OrvPlugin::PluginManager::Instance()->AdManager();
+    }
+    static bool RewardedReady() { return Ads()->rewardedAd && Ads()->rewardedAd->IsLoaded(); }
+    static bool InterstitialReady() {
+        return Ads()->interstitial && Ads()->interstitial->IsLoaded();
+    }
+    static bool AdvertUp() { return Node::FindByName("AdOverlay") != nullptr; }
+
+    httplib::Server server;
+    int port = 0;
+    std::thread listener;
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    std::atomic<int> rewardedNoFill{0};
+    std::atomic<int> interstitialNoFill{0};
+    platform::desktop::CurlTransport transport;
+    std::unique_ptr<platform::ads::VastSdk> vast;
+};
+
+TEST_F(VastFlowTest, NoAdvertIsRequestedUntilTheGrownUpAgrees) {
+    Launch();
+    Seconds(1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(Asked().empty());
+    Agree();
+    ASSERT_TRUE(Until([this] { return Asked().size() >= 2; }));
+    EXPECT_EQ(Asked(), (std::vector<std::string>{"rewarded", "interstitial"}));
+    EXPECT_TRUE(Until([] { return RewardedReady() && InterstitialReady(); }));
+}
+
+TEST_F(VastFlowTest, BackFromPlayShowsTheInterstitialThenGoesHomeWithTheSoundBack) {
+    Launch();
+    Agree();
+    ASSERT_TRUE(Until(InterstitialReady));
+    Play();
+    BackKey();
+    Frames(2);
+    ASSERT_TRUE(AdvertUp());
+    EXPECT_EQ(Scene(), "GameScene");
+    EXPECT_FALSE(Core::SceneManager::soundEnabled);
+    // The close control, once it is there.
+    ASSERT_TRUE(Until([] { return Node::FindByName("AdClose") != nullptr; }, 200));
+    Node::FindByName("AdClose")->GetComponent<engine::Button>()->Press();
+    Frames(3);
+    EXPECT_FALSE(AdvertUp());
+    EXPECT_EQ(Scene(), "StartScene");
+    EXPECT_TRUE(Core::SceneManager::soundEnabled);
+}
+
+TEST_F(VastFlowTest, BackFromPlayWithNoInterstitialGoesHomeAtOnce) {
+    interstitialNoFill = 100;
+    Launch();
+    Agree();
+    ASSERT_TRUE(Until([this] { return Asked().size() >= 2 && RewardedReady(); }));
+    Frames(5);
+    Play();
+    BackKey();
+    Frames(2);
+    EXPECT_FALSE(AdvertUp());
+    EXPECT_EQ(Scene(), "StartScene");
+}
+
+TEST_F(VastFlowTest, ARewardedAdvertClosedEarlyUnlocksNothing) {
+    Launch();
+    Agree();
+    ASSERT_TRUE(Until(RewardedReady));
+    Play();
+    auto* lock = PaletteCopy("Teal Monster")->GetComponent<CharacterLock>();
+    std::optional<std::pair<bool, bool>> report;
+    lock->StartRoutine(Ads()->ShowRewardAd(
+        [&report](bool shown, bool error) { report = std::make_pair(shown, error); }));
+    Frames(2);
+    ASSERT_TRUE(AdvertUp());
+    BackKey();  // the back key closes an advert at any time
+    Frames(3);
+    EXPECT_FALSE(AdvertUp());
+    EXPECT_EQ(report, std::make_pair(false, false));
+    EXPECT_NE(PaletteCopy("Teal Monster")->GetComponent<CharacterLock>(), nullptr);
+    EXPECT_EQ(Scene(), "GameScene") << "the key went to the advert, not to the way home";
+    EXPECT_TRUE(Core::SceneManager::soundEnabled);
+}
+
+TEST_F(VastFlowTest, AFailedLoadShowsTheErrorThenTheNextLoadUnlocks) {
+    rewardedNoFill = 1;
+    Launch();
+    Agree();
+    ASSERT_TRUE(Until([] { return Ads()->errorToLoad && InterstitialReady(); }));
+    Play();
+    auto* lock = PaletteCopy("Cocoa Monster")->GetComponent<CharacterLock>();
+    lock->TryRemoveLock();
+    Frames(1);
+    PassGate();
+    EXPECT_TRUE(Shown("Lock Error"));
+    ASSERT_TRUE(Until(RewardedReady));
+    lock->TryRemoveLock();
+    Frames(1);
+    PassGate();
+    ASSERT_TRUE(AdvertUp());
+    Seconds(3.5f);  // watched to the end, then closed
+    Node::FindByName("AdClose")->GetComponent<engine::Button>()->Press();
+    Frames(2);
+    EXPECT_FALSE(AdvertUp());
+    EXPECT_EQ(PaletteCopy("Cocoa Monster")->GetComponent<CharacterLock>(), nullptr);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Cocoa Monster", 1), 0);
+    EXPECT_TRUE(Core::SceneManager::soundEnabled);
 }
 
 }  // namespace
