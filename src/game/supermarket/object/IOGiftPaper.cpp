@@ -9,7 +9,6 @@
 #include "engine/render/Animator.h"
 #include "engine/scene/Serialization.h"
 #include "game/core/ID.h"
-#include "game/core/InteractiveSystem.h"
 #include "game/library/LerpFunction.h"
 
 ENGINE_REGISTER_COMPONENT(SuperMarket::Object::IOGiftPaper, "IOGiftPaper")
@@ -92,7 +91,6 @@ engine::Routine IOGiftPaper::FadeRoutine(engine::Ref<engine::SpriteRenderer> ren
                                          float duration) {
     float progress = 0.0f;
     const engine::Color c0 = renderer->color;
-    colourBeforeFade = c0;
     const engine::Color c1(c0.r, c0.g, c0.b, c0.a - 1.0f);
     while (progress <= duration) {
         progress += engine::Time::deltaTime;

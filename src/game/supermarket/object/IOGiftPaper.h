@@ -60,7 +60,6 @@ protected:
 private:
     bool wrapping = false;
     engine::Ref<IOSObject> wrappedGood;
-    engine::Color colourBeforeFade;
 
     /// Half a second, then the good vanishes with the puff and the sound, and the fade runs.
     engine::Routine WrapRoutine(engine::Ref<IOSObject> good);
