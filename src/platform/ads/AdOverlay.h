@@ -57,6 +57,8 @@ public:
     bool closable() const { return closable_; }
     bool completed() const { return completed_; }
     double elapsed() const { return elapsed_; }
+    /// Video frames drawn so far (0 for a picture).
+    long videoFramesShown() const { return framesShown_; }
 
     void Update() override;
     /// Taken away by anything else (the engine shutting down): still reported as closed.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -440,10 +439,8 @@ TEST_F(VastSdkTest, AVideoAdvertPlaysItsFramesAndRewardsAtTheEnd) {
     const size_t later = shot("later.png");
     EXPECT_NE(early, later) << "the tractor drives on";
     ASSERT_TRUE(RunFrames([&] { return view->completed(); }, 400));
-    nlohmann::json state;
-    view->DumpState(state);
     // The advert's 4 s at 30 frames a second, less any the decoder's thread fell behind on.
-    EXPECT_GT(state["videoFrames"].get<long>(), 20);
+    EXPECT_GT(view->videoFramesShown(), 20);
     engine::Node::FindByName("AdClose")->GetComponent<engine::Button>()->Press();
     ASSERT_TRUE(RunFrames([&] { return seen.has("closed"); }));
     EXPECT_EQ(seen.events, (std::vector<std::string>{"loaded", "opening", "reward", "closed"}));
