@@ -51,31 +51,6 @@ std::string DefaultPath() {
     return Application::persistentDataPath() + "/" + PlayerPrefs::FILE_NAME;
 }
 
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
-}
-
-// Moves a bad file to <file>.corrupt-<UTC time>[-N]; never replaces an earlier one.
-bool SetAside(const std::string& path, std::string& aside, std::string& error) {
-    std::string base = path + ".corrupt-" + UtcStamp();
-    aside = base;
-    std::error_code ec;
-    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-        aside = base + "-" + std::to_string(n);
-    }
-    fs::rename(path, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    return true;
-}
-
 // A key as a JSON string literal: quoted and escaped, so it cannot break a log line.
 std::string Quoted(const std::string& key) {
     return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
@@ -178,7 +153,7 @@ void Load(State& s) {
     if (ReadFile(s.path, s.values, reason)) return;
     s.values = json::object();
     std::string aside, error;
-    if (SetAside(s.path, aside, error)) {
+    if (SetFileAside(s.path, "corrupt", aside, error)) {
         Log::Error("PlayerPrefs: " + s.path + " is unreadable or corrupt (" + reason +
                    "); moved it to " + aside + "; starting with empty preferences");
     } else {
@@ -275,7 +250,7 @@ bool PlayerPrefs::Save() {
     std::error_code ec;
     if (s.corruptFileInPlace && fs::exists(fs::symlink_status(s.path, ec))) {
         std::string aside, error;
-        if (!SetAside(s.path, aside, error)) {
+        if (!SetFileAside(s.path, "corrupt", aside, error)) {
             Log::Error("PlayerPrefs: not saving over the corrupt " + s.path +
                        ", which could not be moved aside (" + error + ")");
             return false;

@@ -1,5 +1,6 @@
 #include "engine/services/SystemServices.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -78,6 +79,33 @@ void SetSystemServices(ISystemServices* services) {
 
 ISystemServices* GetSystemServices() {
     return installed != nullptr ? installed : &Standard();
+}
+
+namespace {
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+}  // namespace
+
+bool SetFileAside(const std::string& path, const std::string& label, std::string& aside,
+                  std::string& error) {
+    namespace fs = std::filesystem;
+    const std::string base = path + "." + label + "-" + UtcStamp();
+    aside = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n)
+        aside = base + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -35,4 +35,9 @@ void SetSystemServices(ISystemServices* services);
 /// Never null.
 ISystemServices* GetSystemServices();
 
+/// Moves a file that cannot be used to `<path>.<label>-<UTC time>[-N]`, never replacing an
+/// earlier one; false with `error` when it could not be moved. `aside` names the new place.
+bool SetFileAside(const std::string& path, const std::string& label, std::string& aside,
+                  std::string& error);
+
 }  // namespace engine

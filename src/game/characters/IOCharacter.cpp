@@ -80,6 +80,18 @@ bool IOCharacter::OnHandleInteractor(IEntity* interactor) {
     return true;
 }
 
+void IOCharacter::KeepState(nlohmann::json& out) const {
+    IObject::KeepState(out);
+    if (stateManager) out["state"] = stateManager->currentStateIndex;
+}
+
+void IOCharacter::RestoreState(const nlohmann::json& in) {
+    IObject::RestoreState(in);
+    const int state = in.value("state", STATE_DEFAULT);
+    if (stateManager && state >= 0 && state < static_cast<int>(GetStates().size()))
+        stateManager->SetState(state);
+}
+
 std::vector<std::string> IOCharacter::GetStates() {
     return {"Default", "Sitting", "Sleeping"};
 }

@@ -53,6 +53,10 @@ public:
     /// it (eyes-hands included), then the first head, the first eyes and the first mouth.
     std::vector<IEntity*> BodyParts();
 
+    /// The body state (standing, sitting) is kept with the place.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
+
     void DumpState(nlohmann::json& out) const override;
 
 protected:

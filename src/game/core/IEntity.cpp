@@ -50,6 +50,7 @@ void IEntity::SetParent(IEntity* newParent, engine::Node* parentTransform) {
         hangUnder = iSystem ? iSystem->node() : nullptr;
     }
     node()->SetParent(hangUnder, true);
+    ++placeChanges;
     if (IEntity* old = parent.get()) old->OnChildRemoved(this);
     parent = newParent;
     if (newParent != nullptr) newParent->OnChildAttached(this);

@@ -32,6 +32,9 @@ public:
     /// The global sound gate: while false, no entity starts a sound. Open when the program
     /// starts; the scene manager sets it (as `SceneManager::soundEnabled`).
     static inline bool soundEnabled = true;
+    /// Counts the changes of place in every room (pick-ups, releases, hand-overs between
+    /// entities); the rooms' keeper saves once it has moved on and everything is at rest.
+    static inline long placeChanges = 0;
 
     IEntity();
     ~IEntity() override;

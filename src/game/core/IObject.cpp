@@ -205,6 +205,7 @@ bool IObject::OnHandleInteractor(IEntity* intercator) {
 
 void IObject::OnReleased() {
     if (isStatic) return;
+    ++placeChanges;
     IEntity* receiver = nullptr;
     if (IEntity* hover = hoverInteractor.get(); hover != nullptr && OnHandleInteractor(hover))
         receiver = hover;
@@ -231,6 +232,14 @@ void IObject::OnReleased() {
         iSystem->mainGround->GroundEntity()->OnHandleInteractee(this);
     }
     hoverInteractor.reset();
+}
+
+void IObject::KeepState(nlohmann::json&) const {}
+
+void IObject::RestoreState(const nlohmann::json&) {}
+
+bool IObject::IsAtRest() const {
+    return !IsSelected() && !moveRoutine.IsRunning();
 }
 
 void IObject::GetCastedInteractors(const EntityVisitor& visit) {

@@ -55,6 +55,9 @@ public:
     engine::Ref<engine::AudioClip> releasedClip;
     engine::Ref<engine::BoxCollider2D> touchCollider;
     engine::Ref<IEntity> hoverInteractor;
+    /// Set by the rooms' keeper on an object it put back where the child left it: the room's
+    /// first frame then does not release it again.
+    bool placeRestored = false;
 
     /// 1 when `other` lies farther from the camera (greater z), else −1; never 0.
     virtual int CompareTo(IObject* other);
@@ -78,6 +81,13 @@ public:
     virtual bool OnHandleInteractor(IEntity* intercator);
     virtual void PlayGroundHitSound();
     virtual void PlayPickSound();
+    /// What the rooms' keeper stores of this object besides its place (a pose, a state).
+    /// Base: nothing.
+    virtual void KeepState(nlohmann::json& out) const;
+    /// Takes back what `KeepState` stored, after every place has been restored. Base: nothing.
+    virtual void RestoreState(const nlohmann::json& in);
+    /// True when the object lies where it will stay: not held and not gliding or falling.
+    virtual bool IsAtRest() const;
 
     /// Glide to `newPos` (parent's local space when `isLocal`); no description: linear, about
     /// 0.2 s, one step per frame, no sound.

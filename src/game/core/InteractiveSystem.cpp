@@ -62,6 +62,7 @@ void InteractiveSystem::SortOnInitialize() {
 }
 
 void InteractiveSystem::Start() {
+    if (beforeFirstFrame) beforeFirstFrame(this);
     StartIObjects();
 }
 
@@ -82,7 +83,7 @@ void InteractiveSystem::StartIObjects() {
                      [](IObject* a, IObject* b) { return b->CompareTo(a) > 0; });
     std::vector<engine::Ref<IObject>> settle(objects.begin(), objects.end());
     for (auto& o : settle)
-        if (o && o->onRelease) o->OnReleased();
+        if (o && o->onRelease && !o->placeRestored) o->OnReleased();
 }
 
 void InteractiveSystem::Update() {

@@ -3,6 +3,7 @@
 // that feed the room's input system.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     static constexpr float DRAG_Z_ORDER = -45.0f;
     /// The camera's z, forced every frame.
     static constexpr float CAMERA_Z = -50.0f;
+
+    /// Runs at the start of every room's first frame, before its placed objects settle: the
+    /// rooms' keeper puts back there what the child left (marking it `placeRestored`). Empty
+    /// when no keeper is installed.
+    static inline std::function<void(InteractiveSystem*)> beforeFirstFrame;
 
     InteractiveSystem();
     ~InteractiveSystem() override;
@@ -94,7 +100,8 @@ private:
     /// Registers the main ground, then gives every node tagged "SortOnInitialize" the depth of
     /// its bottom edge on the floor.
     void SortOnInitialize();
-    /// Creates the scrolling object when missing, then releases the placed objects far first.
+    /// Creates the scrolling object when missing, then releases the placed objects far first
+    /// (except those the keeper put back where they were left).
     void StartIObjects();
 
     std::map<int, engine::Ref<IEntity>> initializedEntities;

@@ -113,9 +113,53 @@ void IEPalette::SwitchISystem(Systems::InteractiveSystem* room) {
 // --- the copies -------------------------------------------------------------------------------
 
 void IEPalette::AddIObject(IObject* iObject, int i) {
-    iObject->SetParent(this, contents.get());
+    // In the list first, so the attachment below is not taken for one from outside.
     const int at = std::clamp(i, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + at, engine::Ref<IObject>(iObject));
+    iObject->SetParent(this, contents.get());
+}
+
+void IEPalette::OnChildAttached(IEntity* child) {
+    auto* copy = dynamic_cast<IObject*>(child);
+    if (copy == nullptr ||
+        std::any_of(list.begin(), list.end(), [copy](const auto& r) { return r.get() == copy; }))
+        return;
+    // As when a character is dropped back: out of the room's updates and touch handling.
+    copy->SetISystem(nullptr);
+    list.emplace_back(copy);
+}
+
+void IEPalette::OnChildRemoved(IEntity* child) {
+    std::erase_if(list, [child](const engine::Ref<IObject>& r) { return r.get() == child; });
+}
+
+void IEPalette::KeepState(nlohmann::json& out) const {
+    IObject::KeepState(out);
+    std::vector<std::string> names;
+    for (const auto& copy : list)
+        if (copy) names.push_back(copy->node()->name);
+    out["list"] = names;
+}
+
+void IEPalette::RestoreState(const nlohmann::json& in) {
+    IObject::RestoreState(in);
+    const auto it = in.find("list");
+    if (it == in.end() || !it->is_array()) return;
+    // The kept order first; copies it does not name keep theirs after them.
+    std::vector<engine::Ref<IObject>> ordered;
+    for (const auto& name : *it) {
+        if (!name.is_string()) continue;
+        for (auto& copy : list)
+            if (copy && copy->node()->name == name.get<std::string>()) {
+                ordered.push_back(copy);
+                copy.reset();
+                break;
+            }
+    }
+    for (const auto& copy : list)
+        if (copy) ordered.push_back(copy);
+    list = std::move(ordered);
+    UpdatePositions(direct);
 }
 
 void IEPalette::RemoveIObject(IObject* iObject) {

@@ -117,6 +117,14 @@ public:
     /// Moves the palette to another room, hidden.
     void SwitchISystem(Systems::InteractiveSystem* room);
 
+    /// A character hung into the strip from outside (the rooms' keeper putting it back)
+    /// becomes a copy of the strip again; one taken out of it leaves the list.
+    void OnChildAttached(IEntity* child) override;
+    void OnChildRemoved(IEntity* child) override;
+    /// The order of the copies in the strip is kept.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
+
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
 

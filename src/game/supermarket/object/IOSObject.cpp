@@ -88,12 +88,33 @@ void IOSObject::StartReturn() {
         LogSceneProblem("consumed outside an active room; it cannot come back");
 }
 
+void IOSObject::KeepState(nlohmann::json& out) const {
+    IOSimple::KeepState(out);
+    if (sprite2 && spriteRenderer && spriteRenderer->sprite.get() == sprite2.get() &&
+        sprite1.get() != sprite2.get())
+        out["pose"] = 2;
+}
+
+void IOSObject::RestoreState(const nlohmann::json& in) {
+    IOSimple::RestoreState(in);
+    if (in.value("pose", 1) == 2)
+        SetSprite2();
+    else if (sprite2)
+        SetSprite1();
+}
+
+bool IOSObject::IsAtRest() const {
+    return !returning_ && IOSimple::IsAtRest();
+}
+
 engine::Routine IOSObject::ResetPosition() {
     // The good may be destroyed while it waits; the routine belongs to the room.
     engine::Ref<IOSObject> self = this;
+    returning_ = true;
     node()->SetPosition(Vector3(node()->localPosition().x, PARK_Y, PARK_Z));
     co_await engine::Seconds{RETURN_DELAY};
     if (!self) co_return;
+    returning_ = false;
     OnReturning();
     node()->SetPosition(initPos);
     SetParent(nullptr, nullptr);

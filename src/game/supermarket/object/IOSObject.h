@@ -68,6 +68,12 @@ public:
     /// Fixes or frees the good in place (scene bindings).
     void SetStatic(bool status);
 
+    /// The pose (2 when a stand set it) is kept with the place.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
+    /// Not at rest while eaten or trashed and waiting to come back.
+    bool IsAtRest() const override;
+
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
 
@@ -101,6 +107,10 @@ protected:
     void StartReturn();
     /// Makes the good visible again when it comes back. Base: shows its node.
     virtual void OnReturning();
+
+private:
+    /// From the parking below the room until the good is back at its start.
+    bool returning_ = false;
 };
 
 }  // namespace SuperMarket::Object
