@@ -2,11 +2,17 @@
 // one frame drawn by the software renderer that headless screenshots use.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/scene/Scenes.h"
+#include "engine/services/Application.h"
 #include "game/supermarket/object/IOCheckout.h"
 #include "game/supermarket/object/IOFood.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -20,6 +26,10 @@ void LoadRoom(const char* scene = "GameScene") {
     engine::Scenes::Reset();
     engine::Log::SetConsole(false);
     engine::InstallPointerDispatcher();
+    // The rooms start as the scene has them, and nothing is kept in the user's own folder.
+    const std::string user = "/tmp/wobblemart-bench-" + std::to_string(::getpid());
+    std::filesystem::remove_all(user);
+    engine::Application::SetPersistentDataPath(user);
     engine::Scenes::LoadSceneNow(scene);
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "engine/core/Engine.h"
@@ -23,6 +24,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scenes.h"
+#include "engine/services/Application.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace {
@@ -101,6 +103,12 @@ protected:
     void SetUp() override {
         trace = std::getenv("WOBBLEMART_ALLOC_TRACE") != nullptr;
         engine::InstallPointerDispatcher();
+        // The rooms are kept in a fresh folder of this test's, never the user's own (ctest
+        // runs tests in parallel processes, hence the process id).
+        const std::string user =
+            ::testing::TempDir() + "wobblemart-alloc-" + std::to_string(::getpid());
+        std::filesystem::remove_all(user);
+        engine::Application::SetPersistentDataPath(user);
         engine::Scenes::LoadSceneNow("GameScene");
         Settle(60);
     }

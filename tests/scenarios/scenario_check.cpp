@@ -1,7 +1,8 @@
 // Checks a dump against the "# expect" lines of a scenario script:
 //   # expect node PATH FIELD OP VALUE   FIELD: position.x|y|z, localPosition.x|y|z, active,
 //                                       activeInHierarchy, rotation, parent (OP: = only)
-//   # expect state PATH TYPE KEY OP VALUE   a component's dump state value (number/bool/string)
+//   # expect state PATH TYPE KEY OP VALUE   a component's dump state value (number/bool/string),
+//                                       else its editor field of that name
 //   # expect sound CLIP                 some sound with this clip was started
 //   # expect no-sound CLIP
 //   # expect event NAME                 an analytics event with this name was reported
@@ -98,8 +99,14 @@ bool Check(const json& dump, const std::string& kind, std::istringstream& in,
         const json* n = FindNode(dump, path);
         json actual;
         if (n)
-            for (const auto& c : (*n)["components"])
-                if (c["type"] == type && c["state"].contains(key)) actual = c["state"][key];
+            for (const auto& c : (*n)["components"]) {
+                if (c["type"] != type) continue;
+                // The component's own state, else its editor fields (a label's text).
+                if (c["state"].contains(key))
+                    actual = c["state"][key];
+                else if (c.contains("fields") && c["fields"].contains(key))
+                    actual = c["fields"][key];
+            }
         ok = !actual.is_null() && Compare(actual, op, value);
         what = path + " " + type + "." + key + " " + op + " " + value + " (actual " +
                actual.dump() + ")";

@@ -8,10 +8,13 @@
 #include "engine/services/Application.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/Random.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIActions.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/RoomKeeper.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PluginManager.h"
+#include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/ui/UIManager.h"
 #include "game/plugin/webview/WebViewManager.h"
 
@@ -98,6 +101,16 @@ OrvPlugin::WebView::Redirect ParentsPage::PolicyRedirect(
     };
 }
 
+void ParentsPage::TidyUp() {
+    RoomKeeper::TidyUp();
+    engine::Node* label = node()->Find("Panel/Tidy/Label");
+    auto* text = label != nullptr ? label->GetComponent<engine::Text>() : nullptr;
+    if (text == nullptr) return;
+    text->text = "All tidied up";
+    if (auto* l = OrvPlugin::PluginManager::Instance()->localization())
+        text->text = l->GetText("parents_tidied", text->text);
+}
+
 void ParentsPage::Close() {
     engine::Object::Destroy(node());
 }
@@ -122,6 +135,7 @@ namespace {
                                                &Core::ParentsPage::OtherGame);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "OpenPrivacyPolicy",
                                                &Core::ParentsPage::OpenPrivacyPolicy);
+    engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "TidyUp", &Core::ParentsPage::TidyUp);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "Close", &Core::ParentsPage::Close);
     engine::UIActions::Register("ParentsPage", "SetSound",
                                 [](engine::Component* c, const std::string& arg) {

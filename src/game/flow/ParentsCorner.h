@@ -1,6 +1,7 @@
 // The grown-ups' corner of the start screen: its small control opens the parental gate, and
 // behind it the parents' page (what the game stores, that nothing personal leaves the device,
-// the sound switch, and the store and web links, each behind the gate again).
+// the sound switch, tidying up the rooms, and the store and web links, each behind the gate
+// again).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -38,6 +39,8 @@ public:
     void OpenPrivacyPolicy();
     /// The policy page's redirect function (any thread): store links caught, the rest followed.
     static OrvPlugin::WebView::Redirect PolicyRedirect(OrvPlugin::WebView::WebViewManager* webView);
+    /// Puts every room back as the scene has it; the control then says so.
+    void TidyUp();
     void Close();
 
     /// The stored sound switch (on unless a grown-up switched it off), applied to the listener.

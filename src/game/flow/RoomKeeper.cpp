@@ -166,8 +166,21 @@ void RoomKeeper::LateUpdate() {
         waited_ = 0.0f;
         return;
     }
+    if (engine::Application::isQuitting()) {
+        Save();
+        return;
+    }
+    // A good in the child's hand is a change still being made: nothing to write meanwhile.
+    bool held = false;
+    bool moving = false;
+    for (const auto& o : objects_) {
+        if (!o || o->isStatic) continue;
+        held = held || o->IsSelected();
+        moving = moving || !o->IsAtRest();
+    }
+    if (held) return;
     waited_ += engine::Time::unscaledDeltaTime;
-    if (engine::Application::isQuitting() || waited_ >= MAX_WAIT || AllAtRest()) Save();
+    if (!moving || waited_ >= MAX_WAIT) Save();
 }
 
 void RoomKeeper::OnApplicationPause(bool paused) {
@@ -235,12 +248,6 @@ Node* RoomKeeper::Resolve(const json& ref) const {
 }
 
 // --- saving -----------------------------------------------------------------------------------
-
-bool RoomKeeper::AllAtRest() const {
-    for (const auto& o : objects_)
-        if (o && !o->isStatic && !o->IsAtRest()) return false;
-    return true;
-}
 
 bool RoomKeeper::RoomsAlive() const {
     for (const auto& room : rooms_)
@@ -322,7 +329,9 @@ json RoomKeeper::ReadSave() {
     const std::string path = FilePath();
     if (!LeftoversCleared()) {
         LeftoversCleared() = true;
-        engine::GetSystemServices()->RemoveLeftoverTemporaries(path);
+        if (const int n = engine::GetSystemServices()->RemoveLeftoverTemporaries(path); n > 0)
+            engine::Log::Info("RoomKeeper: removed " + std::to_string(n) +
+                              " temporary file(s) of interrupted saves");
     }
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return json::object();

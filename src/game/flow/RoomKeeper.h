@@ -33,8 +33,8 @@ public:
     /// The layout of the file; a file of another version is set aside.
     static constexpr int VERSION = 1;
     static constexpr const char* FILE_NAME = "rooms.json";
-    /// Seconds a change waits for everything to come to rest before it is saved anyway
-    /// (whatever still moves keeps its last saved place).
+    /// Seconds (with nothing held) a change waits for everything to come to rest before it is
+    /// saved anyway (whatever still moves keeps its last saved place).
     static constexpr float MAX_WAIT = 3.0f;
 
     /// The keeper of the play scene that is open, if any.
@@ -69,7 +69,6 @@ private:
     /// file is set aside with one log line.
     nlohmann::json ReadSave();
     void Restore(const nlohmann::json& scene);
-    bool AllAtRest() const;
     bool RoomsAlive() const;
     nlohmann::json Entry(Enitites::IObject* o) const;
     /// {"key": the nearest named node at or above `n`, "path": the way down from it}.

@@ -1,0 +1,274 @@
+// The child's world is kept: the shipped play scene left and started again, in the same run
+// and after a restart; broken and older saves set aside; tidying up; a save that is killed at
+// any moment.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
+#include "engine/input/PointerDispatcher.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/Scenes.h"
+#include "engine/services/Application.h"
+#include "engine/services/PlayerPrefs.h"
+#include "game/core/IObject.h"
+#include "game/flow/RoomKeeper.h"
+#include "game/flow/SceneManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Core::RoomKeeper;
+using Core::Enitites::IObject;
+using engine::Log;
+using engine::Node;
+using engine::Vector2;
+using engine::Vector3;
+
+class RoomKeeperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Resources::SetDataRoot(WOBBLEMART_SOURCE_DIR "/data");
+        dir = fs::path(::testing::TempDir()) / ("wobblemart-keeper-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        engine::Application::SetPersistentDataPath(dir.string());
+        engine::PlayerPrefs::Reset();
+        engine::Screen::width = 1280;
+        engine::Screen::height = 720;
+        ASSERT_TRUE(engine::Scenes::LoadBuildList());
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        Core::SceneManager::Reset();
+        RoomKeeper::Reset();
+        fs::remove_all(dir);
+    }
+
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine::Engine::Instance().Step(1.0f / 60.0f);
+    }
+    /// Into the supermarket; the placed goods settle.
+    static void Play() {
+        engine::InstallPointerDispatcher();
+        ASSERT_TRUE(engine::Scenes::LoadSceneNow("GameScene"));
+        Frames(90);
+    }
+    /// The program ends and starts again: nothing of the run is left but the user folder.
+    static void Restart() {
+        engine::Engine::Reset();
+        engine::Scenes::Reset();
+        Core::SceneManager::Reset();
+        RoomKeeper::Reset();
+        ASSERT_TRUE(engine::Scenes::LoadBuildList());
+    }
+    /// The first node of that name in the rooms (templates left out).
+    static Node* Named(const std::string& name) {
+        Node* found = nullptr;
+        for (Node* root : engine::Engine::Instance().Roots())
+            root->Walk([&](Node* n) {
+                if (found == nullptr && n->name == name &&
+                    n->Path().find("Templates") == std::string::npos)
+                    found = n;
+            });
+        return found;
+    }
+    static IObject* Object(const std::string& name) {
+        Node* n = Named(name);
+        return n != nullptr ? n->GetComponent<IObject>() : nullptr;
+    }
+    /// A child's drag of `o` by its centre to `to`, let go once it got there.
+    static void Move(IObject* o, Vector2 to) {
+        const Vector3 at = o->Position();
+        ASSERT_EQ(o->OnPointerDown({at.x, at.y}, 0), o);
+        o->OnPointerDrag(to, 0);
+        Frames(60);
+        o->OnPointerUp(to, 0);
+        Frames(60);
+    }
+    std::string File() const { return (dir / RoomKeeper::FILE_NAME).string(); }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static size_t Errors() {
+        size_t n = 0;
+        for (const auto& e : Log::Captured())
+            n += e.level == engine::LogLevel::Error ? 1 : 0;
+        return n;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(RoomKeeperTest, BackToPlayAndARestartShowTheRoomsAsTheyWereLeft) {
+    Play();
+    Move(Object("Banana"), {-12.0f, 4.8f});
+    Node* banana = Named("Banana");
+    ASSERT_EQ(banana->parent()->name, "Fruit Counter");
+    const Vector3 left = banana->localPosition();
+
+    for (const char* way : {"home and back", "restart"}) {
+        if (std::string(way) == "restart") {
+            Restart();
+        } else {
+            ASSERT_TRUE(engine::Scenes::LoadSceneNow("StartScene"));
+            Frames(2);
+        }
+        Log::Reset();
+        Log::SetConsole(false);
+        Play();
+        banana = Named("Banana");
+        ASSERT_NE(banana, nullptr) << way;
+        EXPECT_EQ(banana->parent()->name, "Fruit Counter") << way;
+        EXPECT_LT(Vector3::Distance(banana->localPosition(), left), 1e-4f) << way;
+        EXPECT_TRUE(Object("Banana")->placeRestored) << way;
+        // Put back, not released again: no receiver was asked to take it.
+        EXPECT_FALSE(Log::Contains("Banana handled By")) << way;
+        EXPECT_TRUE(Log::Contains("RoomKeeper: rooms put back as they were left")) << way;
+        EXPECT_EQ(Errors(), 0u) << way;
+    }
+}
+
+TEST_F(RoomKeeperTest, WhatIsStillMovingKeepsTheLastPlaceItRestedIn) {
+    Play();
+    Move(Object("Banana"), {-12.0f, 4.8f});
+    IObject* banana = Object("Banana");
+    const Vector3 rested = banana->node()->localPosition();
+    // Picked up again and held when the window loses focus: the save knows it on the counter.
+    const Vector3 at = banana->Position();
+    banana->OnPointerDown({at.x, at.y}, 0);
+    banana->OnPointerDrag({at.x + 3.0f, at.y - 2.0f}, 0);
+    Frames(20);
+    ASSERT_TRUE(RoomKeeper::Instance()->Save());
+    Restart();
+    Play();
+    EXPECT_EQ(Named("Banana")->parent()->name, "Fruit Counter");
+    EXPECT_LT(Vector3::Distance(Named("Banana")->localPosition(), rested), 1e-4f);
+}
+
+TEST_F(RoomKeeperTest, ABrokenOrOlderSaveIsSetAsideWithOneLineAndTheRoomsStartFresh) {
+    Play();
+    const Vector3 fresh = Named("Banana")->position();
+    const std::string cases[] = {
+        "{\"version\": 1, \"scenes\": {\"GameScene\": {\"objects\": [",  // cut short
+        "{\"version\": 0, \"scenes\": {}}",                              // an older layout
+        "[1, 2, 3]",                                                       // not a save
+        // one entry that cannot be right: nothing at all is applied
+        R"({"version": 1, "scenes": {"GameScene": {"objects": [
+            {"key": "Supermarket/Banana", "parent": {"key": "Supermarket", "path": ""},
+             "position": [1, 2, "x"], "rotation": 0, "scale": [1, 1, 1], "active": true}]}}})",
+    };
+    for (const std::string& text : cases) {
+        Restart();
+        for (const auto& name : Entries()) fs::remove(dir / name);
+        std::ofstream(File()) << text;
+        Log::Reset();
+        Log::SetConsole(false);
+        Play();
+        EXPECT_EQ(Errors(), 1u) << text;
+        EXPECT_TRUE(Log::ContainsError("cannot be used")) << text;
+        EXPECT_LT(Vector3::Distance(Named("Banana")->position(), fresh), 1e-3f) << text;
+        const std::vector<std::string> names = Entries();
+        ASSERT_FALSE(names.empty());
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) {
+            return n.rfind("rooms.json.old-", 0) == 0;
+        })) << text;
+    }
+}
+
+TEST_F(RoomKeeperTest, TidyingUpPutsEveryRoomBackAsTheSceneHasIt) {
+    Play();
+    const Vector3 fresh = Named("Banana")->position();
+    Move(Object("Banana"), {-12.0f, 4.8f});
+    ASSERT_NE(Named("Banana")->parent()->name, "Supermarket");
+    RoomKeeper::TidyUp();
+    Frames(1);  // the open play scene loads again
+    Frames(90);
+    EXPECT_FALSE(Object("Banana")->placeRestored);
+    EXPECT_LT(Vector3::Distance(Named("Banana")->position(), fresh), 1e-3f);
+    // And from the start screen, with no play scene open.
+    Move(Object("Banana"), {-12.0f, 4.8f});
+    ASSERT_TRUE(engine::Scenes::LoadSceneNow("StartScene"));
+    Frames(2);
+    RoomKeeper::TidyUp();
+    Play();
+    EXPECT_LT(Vector3::Distance(Named("Banana")->position(), fresh), 1e-3f);
+}
+
+// A player killed at random moments while it keeps moving goods: the next start always finds a
+// whole save (no error, nothing set aside, no temporary file) and never an older one than the
+// start before it found.
+TEST_F(RoomKeeperTest, KilledAtAnyMomentTheSaveIsWholeAndOnlyTheLastChangeIsLost) {
+    constexpr int ROUNDS = 20;
+    std::mt19937 random(7);
+    long last = -1;
+    int interrupted = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The player: the banana goes back and forth between the counter and the floor,
+            // and every landing is saved; the count of moves rides in the preferences.
+            Log::SetConsole(false);
+            Play();
+            long moves = engine::PlayerPrefs::GetInt("moves", 0);
+            for (;;) {
+                Move(Object("Banana"), moves % 2 == 0 ? Vector2{-12.0f, 4.8f}
+                                                      : Vector2{-15.0f, 1.0f});
+                ++moves;
+                engine::PlayerPrefs::SetInt("moves", static_cast<int>(moves));
+                engine::PlayerPrefs::Save();
+            }
+        }
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(60, 400)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Restart();
+        engine::PlayerPrefs::Reset();
+        Log::Reset();
+        Log::SetConsole(false);
+        Play();
+        const long moves = engine::PlayerPrefs::GetInt("moves", 0);
+        interrupted += Log::Contains("RoomKeeper: removed") ? 1 : 0;
+        ASSERT_EQ(Errors(), 0u) << "round " << round;
+        for (const std::string& name : Entries()) {
+            ASSERT_EQ(name.find(".tmp-"), std::string::npos) << "round " << round << ": " << name;
+            ASSERT_EQ(name.find(".old-"), std::string::npos) << "round " << round << ": " << name;
+        }
+        // The banana lies on the counter or on the floor, never in between or in the air.
+        Node* banana = Named("Banana");
+        const std::string on = banana->parent()->name;
+        ASSERT_TRUE(on == "Fruit Counter" || on == "Supermarket") << "round " << round << ": " << on;
+        ASSERT_TRUE(Object("Banana")->IsAtRest()) << "round " << round;
+        ASSERT_GE(moves, last) << "round " << round;
+        last = moves;
+        Restart();
+    }
+    EXPECT_GT(last, 0);
+    std::printf("%d of %d kills landed inside a save of the rooms\n", interrupted, ROUNDS);
+}
+
+}  // namespace
