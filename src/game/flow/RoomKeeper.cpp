@@ -315,8 +315,7 @@ bool RoomKeeper::Save() {
     std::error_code ec;
     fs::create_directories(fs::path(FilePath()).parent_path(), ec);
     std::string error;
-    if (!engine::GetSystemServices()->WriteFileAtomically(FilePath(), file.dump(1) + "\n",
-                                                          error)) {
+    if (!engine::GetSystemServices()->WriteFileAtomically(FilePath(), file.dump(1) + "\n", error)) {
         engine::Log::Error("RoomKeeper: could not save " + FilePath() + ": " + error);
         return false;
     }

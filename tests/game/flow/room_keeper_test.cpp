@@ -171,7 +171,7 @@ TEST_F(RoomKeeperTest, ABrokenOrOlderSaveIsSetAsideWithOneLineAndTheRoomsStartFr
     const std::string cases[] = {
         "{\"version\": 1, \"scenes\": {\"GameScene\": {\"objects\": [",  // cut short
         "{\"version\": 0, \"scenes\": {}}",                              // an older layout
-        "[1, 2, 3]",                                                       // not a save
+        "[1, 2, 3]",                                                     // not a save
         // one entry that cannot be right: nothing at all is applied
         R"({"version": 1, "scenes": {"GameScene": {"objects": [
             {"key": "Supermarket/Banana", "parent": {"key": "Supermarket", "path": ""},
@@ -179,7 +179,8 @@ TEST_F(RoomKeeperTest, ABrokenOrOlderSaveIsSetAsideWithOneLineAndTheRoomsStartFr
     };
     for (const std::string& text : cases) {
         Restart();
-        for (const auto& name : Entries()) fs::remove(dir / name);
+        for (const auto& name : Entries())
+            fs::remove(dir / name);
         std::ofstream(File()) << text;
         Log::Reset();
         Log::SetConsole(false);
@@ -232,8 +233,8 @@ TEST_F(RoomKeeperTest, KilledAtAnyMomentTheSaveIsWholeAndOnlyTheLastChangeIsLost
             Play();
             long moves = engine::PlayerPrefs::GetInt("moves", 0);
             for (;;) {
-                Move(Object("Banana"), moves % 2 == 0 ? Vector2{-12.0f, 4.8f}
-                                                      : Vector2{-15.0f, 1.0f});
+                Move(Object("Banana"),
+                     moves % 2 == 0 ? Vector2{-12.0f, 4.8f} : Vector2{-15.0f, 1.0f});
                 ++moves;
                 engine::PlayerPrefs::SetInt("moves", static_cast<int>(moves));
                 engine::PlayerPrefs::Save();
@@ -261,7 +262,8 @@ TEST_F(RoomKeeperTest, KilledAtAnyMomentTheSaveIsWholeAndOnlyTheLastChangeIsLost
         // The banana lies on the counter or on the floor, never in between or in the air.
         Node* banana = Named("Banana");
         const std::string on = banana->parent()->name;
-        ASSERT_TRUE(on == "Fruit Counter" || on == "Supermarket") << "round " << round << ": " << on;
+        ASSERT_TRUE(on == "Fruit Counter" || on == "Supermarket")
+            << "round " << round << ": " << on;
         ASSERT_TRUE(Object("Banana")->IsAtRest()) << "round " << round;
         ASSERT_GE(moves, last) << "round " << round;
         last = moves;
