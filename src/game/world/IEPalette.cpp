@@ -57,6 +57,10 @@ void IEPalette::Init() {
     list.clear();
     // The copies need a carrier; a palette set up without one scrolls a child of its own.
     if (!contents) contents = Node::Create("Contents", node());
+    // The strip as drawn, found before the copies (with pictures of their own) are added.
+    for (size_t i = 0; i < node()->childCount() && !stripPicture; ++i)
+        if (Node* child = node()->GetChild(i); child != contents.get())
+            stripPicture = child->GetComponent<engine::SpriteRenderer>();
 
     for (const auto& templ : characterTemplates) {
         if (!templ) continue;
@@ -76,9 +80,20 @@ void IEPalette::Init() {
     bounceBack = LerpFunction::GetLerpFunction(EasingFunction::EaseOutCubic, 0.05f);
     UpdatePositions(direct);
 
+    // Touches and drops match what is drawn: the body is as high as the strip's picture and
+    // sits where it does.
+    Vector2 bodyOffset(0.0f, 0.0f);
+    if (stripPicture && stripPicture->sprite) {
+        height = stripPicture->bounds().size().y;
+        bodyOffset.y = stripPicture->node()->localPosition().y;
+    }
     const Vector2 size(ViewWidth(), height);
-    if (engine::BoxCollider2D* body = MainCollider()) body->SetSize(size);
+    if (engine::BoxCollider2D* body = MainCollider()) {
+        body->SetSize(size);
+        body->SetOffset(bodyOffset);
+    }
     TouchCollider()->SetSize(size);
+    TouchCollider()->SetOffset(bodyOffset);
     // A hidden strip catches no touches, from the start on.
     TouchCollider()->SetEnabled(isShowing);
 
@@ -261,8 +276,25 @@ bool IEPalette::OnTap(Vector2, int) {
 
 // --- drop-back --------------------------------------------------------------------------------
 
+bool IEPalette::OverStrip(Vector2 worldPoint) {
+    engine::Bounds strip;
+    if (stripPicture && stripPicture->sprite)
+        strip = stripPicture->bounds();
+    else if (engine::BoxCollider2D* body = MainCollider())
+        strip = body->bounds();
+    else
+        return false;
+    return worldPoint.x >= strip.min().x && worldPoint.x <= strip.max().x &&
+           worldPoint.y >= strip.min().y && worldPoint.y <= strip.max().y;
+}
+
 bool IEPalette::OnHandleInteractee(IObject* interactee) {
     if (!isShowing) return false;
+    // Overlapping the strip is not enough: a tall monster let go on a chair just above it would
+    // slide back in. It goes back only when its middle is over the strip the child sees.
+    engine::BoxCollider2D* body = interactee->MainCollider();
+    const Vector3 middle = body != nullptr ? body->bounds().center : interactee->Position();
+    if (!OverStrip({middle.x, middle.y})) return false;
     interactee->SetISystem(nullptr);
     std::erase_if(list,
                   [interactee](const engine::Ref<IObject>& r) { return r.get() == interactee; });

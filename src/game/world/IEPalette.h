@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/render/Sprite.h"
 #include "game/core/IObject.h"
 #include "game/core/RoomNeighbours.h"
 #include "game/library/LerpFunction.h"
@@ -50,7 +51,7 @@ public:
     /// Whether the strip is shown (scene data).
     bool isShowing = false;
     float offsetBetweenObjects = 3.0f;
-    /// Height of the strip's touch area.
+    /// Height of the strip's touch area; taken from the strip's picture when it has one.
     float height = 5.0f;
     /// The strip's local position, relative to the camera, when shown and when hidden.
     engine::Vector2 showPosition = {0.0f, 0.0f};
@@ -80,6 +81,9 @@ public:
     float lastTouchX = 0.0f;
     float currentTouchX = 0.0f;
     engine::Ref<engine::AudioClip> tapPalleteButtonSound;
+    /// The strip's picture (the first picture on a direct child), found at set-up; none in a
+    /// palette drawn without one.
+    engine::Ref<engine::SpriteRenderer> stripPicture;
     /// The lock of the character touched, while a tap on it may still unlock it.
     engine::Ref<engine::Component> charSelected;
     engine::RoutineHandle slidePaletteRoutine;
@@ -107,8 +111,8 @@ public:
     IObject* OnPointerUp(engine::Vector2 worldPoint, int pointerId) override;
     /// A tap on the strip is the strip's own: it never reaches the empty room behind it.
     bool OnTap(engine::Vector2 worldPoint, int pointerId) override;
-    /// Takes a character back into the strip while it is shown, before the first copy to its
-    /// right.
+    /// Takes a character back into the strip while it is shown and the character's middle lies
+    /// over the strip as drawn, before the first copy to its right.
     bool OnHandleInteractee(IObject* interactee) override;
     /// Shows the strip if hidden, hides it if shown; `lerp` slides it and the camera.
     void TogglePalette(bool lerp) override;
@@ -137,6 +141,9 @@ private:
     engine::Routine SlidePalette(engine::Vector3 targetLocalPos);
     engine::Routine SlideCamera(float targetY);
     float ViewWidth() const;
+    /// True when the world point lies on the strip as the child sees it (its picture, else its
+    /// body).
+    bool OverStrip(engine::Vector2 worldPoint);
 };
 
 }  // namespace Core::Enitites

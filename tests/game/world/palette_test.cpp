@@ -4,6 +4,7 @@
 #include "game/support/RoomFixture.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/render/Sprite.h"
 #include "game/world/IEPalette.h"
 
 using namespace testing_room;
@@ -63,6 +64,13 @@ protected:
         for (const auto& c : palette->list)
             if (c->node()->name == name) return c.get();
         return nullptr;
+    }
+    /// Let go with the middle of its body on the strip's centre line, at world x `x`.
+    void DropOverStrip(IObject* o, float x, float above = 0.0f) {
+        const float middle = o->MainCollider()->bounds().center.y - o->Position().y;
+        const float y = palette->node()->position().y + above - middle;
+        o->node()->SetPosition({x, y, InteractiveSystem::DRAG_Z_ORDER});
+        o->OnPointerUp({x, y}, 0);
     }
     bool InRoom(IObject* o) const { return room->iObjects.count(o->GetTouchableInstanceID()) != 0; }
     float ContentsX() const { return palette->contents->localPosition().x; }
@@ -178,8 +186,7 @@ TEST_F(PaletteTest, DroppedBackBeforeTheFirstCopyToItsRight) {
         palette->OnPointerDown({w.x, w.y + 0.2f}, 0);
         ASSERT_EQ(palette->OnPointerDrag({w.x, w.y + 1.0f}, 0), b);
         Step(25);
-        b->node()->SetPosition({k.x, 0.0f, InteractiveSystem::DRAG_Z_ORDER});
-        b->OnPointerUp({k.x, 0.0f}, 0);
+        DropOverStrip(b, k.x);
         EXPECT_EQ(Names(), k.order) << k.x;
         EXPECT_EQ(b->Parent(), palette);
         EXPECT_EQ(b->GetISystem(), nullptr);
@@ -196,6 +203,56 @@ TEST_F(PaletteTest, DroppedBackBeforeTheFirstCopyToItsRight) {
     ASSERT_EQ(palette->OnPointerDrag({b->Position().x, b->Position().y + 1.2f}, 0), b);
     EXPECT_FALSE(palette->OnHandleInteractee(b));
     EXPECT_EQ(palette->list.size(), 2u);
+}
+
+// A monster let go just above the strip (on a chair, say) overlaps it with its feet: it stays
+// in the room. Only one whose middle is over the strip as drawn goes back in.
+TEST_F(PaletteTest, TakesACharacterBackOnlyWhenItsMiddleIsOverTheStrip) {
+    BuildPalette();
+    Show();
+    const float halfStrip = palette->MainCollider()->bounds().extents.y;
+    struct Case {
+        float above;  // the body's middle above the strip's centre line
+        bool taken;
+    };
+    const Case cases[] = {{halfStrip + 0.3f, false}, {halfStrip - 0.1f, true}, {0.0f, true}};
+    for (const Case& k : cases) {
+        // A copy still in the strip: the one taken back, or the next.
+        IObject* b = palette->list.back().get();
+        const Vector3 w = b->Position();
+        palette->OnPointerDown({w.x, w.y + 0.2f}, 0);
+        ASSERT_EQ(palette->OnPointerDrag({w.x, w.y + 1.0f}, 0), b);
+        Step(25);
+        // The body still overlaps the strip in every case.
+        ASSERT_LT(halfStrip + 0.3f - b->MainCollider()->bounds().extents.y, halfStrip);
+        DropOverStrip(b, 0.0f, k.above);
+        EXPECT_EQ(b->Parent() == palette, k.taken) << k.above;
+        EXPECT_EQ(InRoom(b), !k.taken) << k.above;
+        Step(25);
+    }
+}
+
+TEST_F(PaletteTest, TheStripsPictureGivesTheTouchAreaAndTheBody) {
+    auto root = Node::CreateDetached("Palette");
+    root->AddComponent<engine::BoxCollider2D>();
+    Node::Create("Contents", root.get());
+    Node* strip = Node::Create("Strip", root.get());
+    strip->SetLocalPosition({0.0f, 0.4f, 1.0f});
+    strip->SetLocalScale({1.0f, 1.5f, 1.0f});
+    auto* picture = strip->AddComponent<engine::SpriteRenderer>();
+    picture->sprite = engine::Sprite::Load("Art/UI/palette_strip");  // 2.2 units high
+    ASSERT_TRUE(picture->sprite);
+    auto* p = root->AddComponent<IEPalette>();
+    p->contents = root->Find("Contents");
+    p->height = 9.0f;  // what the scene says is not what is drawn
+    palette = engine::Engine::Instance().AttachRoot(std::move(root), 1)->GetComponent<IEPalette>();
+    palette->SwitchISystem(room);
+    EXPECT_NEAR(palette->height, 3.3f, 1e-4f);
+    for (engine::BoxCollider2D* c : {palette->MainCollider(), palette->TouchCollider()}) {
+        EXPECT_NEAR(c->size().y, 3.3f, 1e-4f);
+        EXPECT_NEAR(c->offset().y, 0.4f, 1e-4f);
+        EXPECT_NEAR(c->size().x, room->cameraSize.x, 1e-4f);
+    }
 }
 
 TEST_F(PaletteTest, ScrollFollowsTheFingerFlingsAndSpringsBack) {
