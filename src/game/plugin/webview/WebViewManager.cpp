@@ -57,15 +57,8 @@ void WebViewManager::PostToMainThread(std::function<void()> task) {
 }
 
 std::vector<std::string> WebViewManager::StoreHosts() {
-    std::vector<std::string> hosts;
-    const nlohmann::json& all = engine::Config::All();
-    const auto section = all.find("webView");
-    if (section != all.end() && section->is_object()) {
-        const auto list = section->find("storeHosts");
-        if (list != section->end() && list->is_array())
-            for (const auto& h : *list)
-                if (h.is_string()) hosts.push_back(Lower(h.get<std::string>()));
-    }
+    std::vector<std::string> hosts = engine::Config::GetStringList("webView.storeHosts");
+    for (std::string& h : hosts) h = Lower(h);
     if (hosts.empty()) hosts = {"play.google.com", "apps.apple.com", "www.amazon.com"};
     if (std::string store = HostOf(engine::Config::GetString("plugin.storeHost")); !store.empty())
         hosts.push_back(store);
