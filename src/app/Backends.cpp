@@ -107,9 +107,11 @@ class HeadlessRun final : public Backend {
 public:
     explicit HeadlessRun(const Options& o) : services_(true), backend_(o.width, o.height) {
         if (backend_.ok()) backend_.renderer().images().SetRasterCacheFolder(RasterCacheFolder(o));
+        engine::VideoPlayer::SetReproducible(true);
         // A headless run never starts a browser: it records what would have opened.
         engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
     }
+    ~HeadlessRun() override { engine::VideoPlayer::SetReproducible(false); }
     bool ok() const { return backend_.ok(); }
     engine::IBackend& engineBackend() override { return backend_; }
     bool Screenshot(const std::string& path) override { return backend_.Screenshot(path); }

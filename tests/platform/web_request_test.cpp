@@ -389,15 +389,27 @@ TEST_F(WebRequestTest, FileReads) {
     }
 }
 
-TEST_F(WebRequestTest, FilePictureIsUsedInPlace) {
-    std::string path = WriteFile("local.png", std::string(PNG_3X2.begin(), PNG_3X2.end()));
-    auto req = WebRequest::GetTexture("file://" + path);
+TEST_F(WebRequestTest, AFilePictureIsUsedInPlaceInTheCacheAndCopiedThereFromElsewhere) {
+    const std::string png(PNG_3X2.begin(), PNG_3X2.end());
+    fs::create_directories(dir_ / "cache");
+    const std::string cached = WriteFile("cache/local.png", png);
+    auto req = WebRequest::GetTexture("file://" + cached);
     req->Send();
     ASSERT_TRUE(Finish(req));
     ASSERT_EQ(req->result(), WebResult::Success) << req->error();
-    EXPECT_EQ(req->texture().imageFile, path);
+    EXPECT_EQ(req->texture().imageFile, cached);
     EXPECT_EQ(req->texture().width, 3);
     EXPECT_EQ(req->texture().height, 2);
+
+    // Sprites may name absolute files only inside the download cache.
+    const std::string user = WriteFile("user.png", png);
+    req = WebRequest::GetTexture("file://" + user);
+    req->Send();
+    ASSERT_TRUE(Finish(req));
+    ASSERT_EQ(req->result(), WebResult::Success) << req->error();
+    EXPECT_NE(req->texture().imageFile, user);
+    EXPECT_EQ(fs::path(req->texture().imageFile).parent_path(), dir_ / "cache");
+    EXPECT_EQ(req->texture().width, 3);
 }
 
 struct SizeCase {

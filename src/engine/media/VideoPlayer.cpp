@@ -23,6 +23,11 @@ IVideoDecoder*& Decoder() {
     return decoder;
 }
 
+bool& Reproducible() {
+    static bool reproducible = false;
+    return reproducible;
+}
+
 bool Fetchable(const std::string& url) {
     for (const char* scheme : {"http://", "https://", "file://"})
         if (url.rfind(scheme, 0) == 0) return true;
@@ -59,6 +64,10 @@ IVideoDecoder* VideoPlayer::decoder() {
     return Decoder();
 }
 
+void VideoPlayer::SetReproducible(bool reproducible) {
+    Reproducible() = reproducible;
+}
+
 VideoPlayer::~VideoPlayer() {
     ReleaseTexture();
 }
@@ -92,12 +101,17 @@ bool VideoPlayer::Prepare(std::string* error) {
     return true;
 }
 
-void VideoPlayer::Fail(const std::string& why) {
+void VideoPlayer::Fail(std::string why) {
     state_ = State::Failed;
     request_.reset();
     stream_.reset();
-    Log::Error("VideoPlayer: '" + url + "': " + why);
-    if (errorReceived) errorReceived(*this, why);
+    // A copy: the handler may prepare another video and replace itself. Without one, the
+    // failure is logged here.
+    const auto handler = errorReceived;
+    if (handler)
+        handler(*this, why);
+    else
+        Log::Error("VideoPlayer: '" + url + "': " + why);
 }
 
 void VideoPlayer::StartDecoding() {
@@ -142,13 +156,15 @@ void VideoPlayer::Update() {
             if (request_->result() != WebResult::Success) return Fail(request_->error());
             return StartDecoding();
         case State::Decoding:
+            if (Reproducible()) stream_->WaitFor(0.0);
             if (stream_->state() == IVideoStream::State::Failed) return Fail(stream_->error());
             if (stream_->state() != IVideoStream::State::Ready) return;
             state_ = State::Prepared;
-            if (prepareCompleted) prepareCompleted(*this);
+            if (const auto handler = prepareCompleted) handler(*this);
             return;
         case State::Playing:
             time_ += Time::deltaTime;
+            if (Reproducible()) stream_->WaitFor(time_);
             if (stream_->FrameAt(time_, frame_, frameNumber_)) {
                 DynamicImage::Update(ImageId(targetTexture), frame_.data(), stream_->width(),
                                      stream_->height());

@@ -35,6 +35,9 @@ public:
     virtual bool FrameAt(double seconds, std::vector<uint8_t>& rgba, int64_t& frameNumber) = 0;
     /// A WAV file of the sound track once Ready, empty when the video has none.
     virtual std::string soundFile() const = 0;
+    /// Blocks until the frames due by `seconds` are decoded (or the stream failed or ended):
+    /// for reproducible runs, where what is shown may not depend on the decoder's speed.
+    virtual void WaitFor(double seconds) = 0;
 };
 
 /// Implemented by the platform (FFmpeg on the desktop).
@@ -77,6 +80,9 @@ public:
 
     static void SetDecoder(IVideoDecoder* decoder);
     static IVideoDecoder* decoder();
+    /// Headless runs: each frame waits for the decoder, so a run shows the same frames, and
+    /// finishes preparing on the same frame, every time.
+    static void SetReproducible(bool reproducible);
     /// Largest video file fetched.
     static constexpr size_t MAX_VIDEO_BYTES = 64u << 20;
 
@@ -88,7 +94,7 @@ public:
 
 private:
     enum class State { Idle, Fetching, Decoding, Prepared, Playing, Failed };
-    void Fail(const std::string& why);
+    void Fail(std::string why);
     void StartDecoding();
     void ReleaseTexture();
 

@@ -31,6 +31,18 @@ struct Generator {
         state += seed;
         Next();
     }
+
+    int Range(int minInclusive, int maxExclusive) {
+        if (maxExclusive <= minInclusive) return minInclusive;
+        auto span = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+        // Reject the few low values that would make some results more likely than others.
+        uint32_t threshold = (0u - span) % span;
+        uint32_t r = 0;
+        do {
+            r = Next();
+        } while (r < threshold);
+        return static_cast<int>(static_cast<int64_t>(minInclusive) + r % span);
+    }
 };
 
 Generator& G() {
@@ -54,15 +66,27 @@ uint32_t Random::NextUInt() {
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
-    auto span = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
-    // Reject the few low values that would make some results more likely than others.
-    uint32_t threshold = (0u - span) % span;
-    uint32_t r = 0;
-    do {
-        r = G().Next();
-    } while (r < threshold);
-    return static_cast<int>(static_cast<int64_t>(minInclusive) + r % span);
+    return G().Range(minInclusive, maxExclusive);
+}
+
+RandomStream::RandomStream(uint64_t seed) {
+    Generator g;
+    g.Seed(seed);
+    state_ = g.state;
+}
+
+int RandomStream::Range(int minInclusive, int maxExclusive) {
+    Generator g{state_};
+    const int r = g.Range(minInclusive, maxExclusive);
+    state_ = g.state;
+    return r;
+}
+
+uint32_t RandomStream::NextUInt() {
+    Generator g{state_};
+    const uint32_t r = g.Next();
+    state_ = g.state;
+    return r;
 }
 
 float Random::value() {

@@ -6,6 +6,20 @@
 
 namespace engine {
 
+/// A stream of its own (PCG32, the same numbers as `Random` for the same seed), for a feature
+/// whose draws must not shift everybody else's: a run's other random choices stay what they
+/// were whether it draws or not.
+class RandomStream {
+public:
+    explicit RandomStream(uint64_t seed);
+    /// An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    int Range(int minInclusive, int maxExclusive);
+    uint32_t NextUInt();
+
+private:
+    uint64_t state_ = 0;
+};
+
 class Random {
 public:
     /// Seed used at start and after Reset, unless the app passes --seed.

@@ -400,12 +400,16 @@ void WebRequest::SendFile() {
     if (kind_ == Kind::Head) r.body.clear();
     if (kind_ == Kind::Texture) {
         int w = 0, h = 0;
+        const std::string absolute = fs::absolute(path, ec).lexically_normal().string();
         if (!ReadImageSize(r.body.data(), r.body.size(), w, h)) {
             r.result = WebResult::DataProcessingError;
             r.error = "not a picture (PNG, JPEG or GIF expected)";
+        } else if (IsInsideFolder(absolute, cacheFolder())) {
+            // Already in the download cache: the renderer reads it where it is.
+            d.texture = WebTexture{absolute, w, h};
         } else {
-            // The file is already on disk: the renderer reads it where it is.
-            d.texture = WebTexture{fs::absolute(path, ec).lexically_normal().string(), w, h};
+            // Pictures are drawn from the download cache only: a local one is copied there.
+            StorePicture(d, cacheFolder(), url_);
         }
     }
     shared_->control->receivedBytes = r.body.size();

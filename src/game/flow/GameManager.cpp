@@ -55,8 +55,7 @@ void GameManager::Reset() {
 
 void GameManager::Awake() {
     RateUsCounter();
-    if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable &&
-        moreAppsCanvas)
+    if (OrvPlugin::MoreApps::CatalogueReachable() && moreAppsCanvas)
         OrvPlugin::PluginManager::Instance()->moreAppsThumb()->DisplayMoreAppsThumb(
             moreAppsCanvas.get(), 0);
     SetShown(loadingText.get(), false);

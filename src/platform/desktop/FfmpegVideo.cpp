@@ -97,6 +97,14 @@ public:
         return sound_;
     }
 
+    void WaitFor(double seconds) override {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] {
+            return state_ == State::Failed || finished_ || queue_.size() >= QUEUE_FRAMES ||
+                   (!queue_.empty() && queue_.back().seconds >= seconds);
+        });
+    }
+
     bool FrameAt(double seconds, std::vector<uint8_t>& rgba, int64_t& frameNumber) override {
         std::unique_lock lock(mutex_);
         // The newest frame that is due; older due ones are dropped (the loop fell behind).
@@ -121,11 +129,21 @@ private:
         {
             std::lock_guard lock(mutex_);
             error_ = why;
+            state_ = State::Failed;
         }
-        state_ = State::Failed;
+        cv_.notify_all();
     }
 
     void Run() {
+        RunDecoder();
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    void RunDecoder() {
         AVFormatContext* format = nullptr;
         if (int e = avformat_open_input(&format, file_.c_str(), nullptr, nullptr); e < 0)
             return Fail("not a video file (" + AvError(e) + ")");
@@ -248,12 +266,13 @@ private:
             cv_.wait(lock, [&] { return stop_ || queue_.size() < QUEUE_FRAMES; });
             if (stop_) return;
             queue_.push_back(std::move(f));
-            lock.unlock();
             if (state_ == State::Preparing) {
                 width_ = p.w;
                 height_ = p.h;
                 state_ = State::Ready;
             }
+            lock.unlock();
+            cv_.notify_all();
         }
     }
 
@@ -313,6 +332,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::atomic<bool> stop_{false};  // set under mutex_ so that the waits see it
+    bool finished_ = false;          // the decoding thread is done; guarded by mutex_
     std::deque<Frame> queue_;
     std::string error_;
     std::string sound_;

@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/services/Config.h"
+#include "engine/services/DeviceClock.h"
 #include "engine/services/Random.h"
 #include "game/plugin/OrvPluginConfig.h"
 
@@ -206,7 +208,7 @@ VideoCatalogue ReadVideoCatalogue(const std::string& text, const std::string& ba
             Skip("Link", i, "more than " + std::to_string(MAX_ENTRIES) + " entries");
             continue;
         }
-        VideoEntry e;
+        URL e;
         e.AppName = link.attribute("AppName").value();
         e.VideoLink = link.attribute("VideoLink").value();
         e.AppLink = link.attribute("AppLink").value();
@@ -267,10 +269,24 @@ std::vector<int32_t> BuildCycle(const std::vector<XmlContent>& entries) {
     return cycle;
 }
 
-void ShuffleCycle(std::vector<int32_t>& cycle) {
+bool CatalogueServerSet() {
+    if (!engine::Config::GetString("moreApps.catalogueHost").empty()) return true;
+    static bool said = false;
+    if (!said) engine::Log::Info("MoreApps: no catalogue server is set (moreApps.catalogueHost)");
+    said = true;
+    return false;
+}
+
+engine::RandomStream& PromoRandom() {
+    static engine::RandomStream stream(static_cast<uint64_t>(engine::DeviceClock::Now()) ^
+                                       0x9E3779B97F4A7C15ULL);
+    return stream;
+}
+
+void ShuffleCycle(std::vector<int32_t>& cycle, engine::RandomStream& random) {
     const int n = static_cast<int>(cycle.size());
     for (int i = 0; i < n; ++i) {
-        const int j = engine::Random::Range(i, n);
+        const int j = random.Range(i, n);
         std::swap(cycle[size_t(i)], cycle[size_t(j)]);
     }
 }

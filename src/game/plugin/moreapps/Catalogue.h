@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class RandomStream;
+}
+
 namespace OrvPlugin::MoreApps {
 
 /// One corner-thumbnail entry.
@@ -30,7 +34,7 @@ struct XmlContentBottom {
 };
 
 /// One video-catalogue entry; `AppLink` already carries the referrer tag.
-struct VideoEntry {
+struct URL {
     std::string AppName;
     std::string VideoLink;
     std::string AppLink;
@@ -47,7 +51,7 @@ struct ThumbCatalogue {
 struct VideoCatalogue {
     bool ok = false;
     std::string error;
-    std::vector<VideoEntry> entries;
+    std::vector<URL> entries;
 };
 
 /// Limits that keep a hostile catalogue from costing memory or time.
@@ -72,8 +76,16 @@ bool ResolveAddress(const std::string& base, const std::string& link, std::strin
 
 /// The display cycle: each entry's priority written priority times, in catalogue order.
 std::vector<int32_t> BuildCycle(const std::vector<XmlContent>& entries);
-/// Fisher–Yates with the game's random stream.
-void ShuffleCycle(std::vector<int32_t>& cycle);
+/// Fisher–Yates.
+void ShuffleCycle(std::vector<int32_t>& cycle, engine::RandomStream& random);
+/// The random choices of the cross-promotion (the cycle's order, the strip's icons, the video):
+/// a stream of their own, so that showing them moves no other random choice of the game;
+/// seeded from the device clock, so each run shuffles anew (and a headless run, whose clock
+/// stands still, the same way every time).
+engine::RandomStream& PromoRandom();
+
+/// False (with one log line per run) when no catalogue server is set: nothing is asked for.
+bool CatalogueServerSet();
 
 /// The file name an address is cached under: the text after its last "/", or empty when that
 /// would not be a plain file name (empty, "." or "..", a backslash, a control character).

@@ -101,7 +101,7 @@ bool MoreAppsThumb::ParseCatalogue(const std::string& text) {
     xmlContentBottoms = std::move(c.xmlContentBottoms);
     totalDisplay = c.totalDisplay;
     priorities = BuildCycle(xmlContents);
-    ShuffleCycle(priorities);
+    ShuffleCycle(priorities, PromoRandom());
     return true;
 }
 
@@ -122,6 +122,10 @@ void MoreAppsThumb::DropCache() {
 }
 
 engine::Routine MoreAppsThumb::CatalogueRoutine() {
+    if (!CatalogueServerSet()) {
+        readyToDisplay = true;
+        co_return;
+    }
     // 1. Version check.
     std::shared_ptr<WebRequest> version = WebRequest::Get(OrvPluginConfig::VERSION_URL());
     version->SetMaxBytes(4096);
@@ -310,7 +314,7 @@ void MoreAppsThumb::CloseWebView() {
 }
 
 void MoreAppsThumb::OnWebViewClosed(bool status) {
-    if (!status || !Online()) return;
+    if (!status || !CatalogueReachable()) return;
     DisplayMoreAppsThumb(canvas.get(), 0);
     if (canShow.exchange(false)) {
         std::string address;
@@ -384,7 +388,7 @@ engine::Routine MoreAppsThumb::StripRoutine() {
     const int count = static_cast<int>(xmlContentBottoms.size());
     std::vector<int> picked;
     while (static_cast<int>(picked.size()) < std::min(count, 3)) {
-        const int i = engine::Random::Range(0, count);
+        const int i = PromoRandom().Range(0, count);
         if (std::find(picked.begin(), picked.end(), i) == picked.end()) picked.push_back(i);
     }
     std::vector<engine::Sprite*> icons;
@@ -452,16 +456,27 @@ void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
 
 // ---- the handler component ----
 
+bool CatalogueReachable() {
+    return Online() || OrvPluginConfig::XML_URL().rfind("file:", 0) == 0;
+}
+
 bool MoreAppsHandler::IsInternetOn() {
     return Online();
 }
 
 void MoreAppsHandler::Start() {
-    if (!IsInternetOn()) return;
+    if (!CatalogueReachable()) return;
     if (auto* thumb = PluginManager::Instance()->moreAppsThumb())
         thumb->DisplayMoreAppsThumb(node(), 0);
+}
+
+void MoreAppsBottomHandler::Start() {
+    if (!CatalogueReachable()) return;
+    if (auto* thumb = PluginManager::Instance()->moreAppsThumb())
+        thumb->DisplayMoreAppsThumbBottom(node());
 }
 
 }  // namespace OrvPlugin::MoreApps
 
 ENGINE_REGISTER_COMPONENT(OrvPlugin::MoreApps::MoreAppsHandler, "MoreAppsHandler")
+ENGINE_REGISTER_COMPONENT(OrvPlugin::MoreApps::MoreAppsBottomHandler, "MoreAppsBottomHandler")

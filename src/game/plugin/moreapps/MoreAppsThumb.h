@@ -115,4 +115,14 @@ public:
     static bool IsInternetOn();
 };
 
+/// A component on the start screen's canvas that builds the bottom strip there.
+class MoreAppsBottomHandler : public engine::Component {
+public:
+    void Start() override;
+};
+
+/// Whether the catalogue can be had: the device is online, or the catalogue is shipped with the
+/// game (a file address), as the house catalogue is.
+bool CatalogueReachable();
+
 }  // namespace OrvPlugin::MoreApps

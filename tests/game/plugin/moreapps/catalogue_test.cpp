@@ -111,11 +111,11 @@ TEST(CatalogueTest, TheCycleHoldsEachEntryPriorityTimesInAShuffledOrder) {
     entries[2].priority = 0;
     std::vector<int32_t> cycle = BuildCycle(entries);
     EXPECT_EQ(cycle, (std::vector<int32_t>{3, 3, 3, 1}));
-    engine::Random::InitState(7);
+    engine::RandomStream random(7);
     std::map<std::vector<int32_t>, int> orders;
     for (int run = 0; run < 200; ++run) {
         std::vector<int32_t> c = cycle;
-        ShuffleCycle(c);
+        ShuffleCycle(c, random);
         EXPECT_EQ(std::count(c.begin(), c.end(), 3), 3);
         EXPECT_EQ(std::count(c.begin(), c.end(), 1), 1);
         ++orders[c];
