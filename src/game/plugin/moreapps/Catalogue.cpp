@@ -9,8 +9,6 @@
 #include <pugixml.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/services/Config.h"
-#include "engine/services/DeviceClock.h"
 #include "engine/services/Random.h"
 #include "game/plugin/OrvPluginConfig.h"
 
@@ -267,20 +265,6 @@ std::vector<int32_t> BuildCycle(const std::vector<XmlContent>& entries) {
     for (const XmlContent& c : entries)
         cycle.insert(cycle.end(), size_t(c.priority), c.priority);
     return cycle;
-}
-
-bool CatalogueServerSet() {
-    if (!engine::Config::GetString("moreApps.catalogueHost").empty()) return true;
-    static bool said = false;
-    if (!said) engine::Log::Info("MoreApps: no catalogue server is set (moreApps.catalogueHost)");
-    said = true;
-    return false;
-}
-
-engine::RandomStream& PromoRandom() {
-    static engine::RandomStream stream(static_cast<uint64_t>(engine::DeviceClock::Now()) ^
-                                       0x9E3779B97F4A7C15ULL);
-    return stream;
 }
 
 void ShuffleCycle(std::vector<int32_t>& cycle, engine::RandomStream& random) {

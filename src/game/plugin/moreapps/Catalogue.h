@@ -78,14 +78,6 @@ bool ResolveAddress(const std::string& base, const std::string& link, std::strin
 std::vector<int32_t> BuildCycle(const std::vector<XmlContent>& entries);
 /// Fisher–Yates.
 void ShuffleCycle(std::vector<int32_t>& cycle, engine::RandomStream& random);
-/// The random choices of the cross-promotion (the cycle's order, the strip's icons, the video):
-/// a stream of their own, so that showing them moves no other random choice of the game;
-/// seeded from the device clock, so each run shuffles anew (and a headless run, whose clock
-/// stands still, the same way every time).
-engine::RandomStream& PromoRandom();
-
-/// False (with one log line per run) when no catalogue server is set: nothing is asked for.
-bool CatalogueServerSet();
 
 /// The file name an address is cached under: the text after its last "/", or empty when that
 /// would not be a plain file name (empty, "." or "..", a backslash, a control character).

@@ -13,6 +13,7 @@
 #include "engine/scene/Scenes.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "engine/services/DeviceClock.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/Random.h"
 #include "engine/ui/Button.h"
@@ -67,6 +68,20 @@ float CanvasUnitsPerPixel(engine::Node* canvasNode) {
 }
 
 }  // namespace
+
+bool CatalogueServerSet() {
+    if (!engine::Config::GetString("moreApps.catalogueHost").empty()) return true;
+    static bool said = false;
+    if (!said) engine::Log::Info("MoreApps: no catalogue server is set (moreApps.catalogueHost)");
+    said = true;
+    return false;
+}
+
+engine::RandomStream& PromoRandom() {
+    static engine::RandomStream stream(static_cast<uint64_t>(engine::DeviceClock::Now()) ^
+                                       0x9E3779B97F4A7C15ULL);
+    return stream;
+}
 
 MoreAppsThumb::MoreAppsThumb() {
     localMoreAppsPath = engine::Application::persistentDataPath() + "/MoreApps";

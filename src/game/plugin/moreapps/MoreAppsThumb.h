@@ -121,6 +121,15 @@ public:
     void Start() override;
 };
 
+/// The random choices of the cross-promotion (the cycle's order, the strip's icons, the video):
+/// a stream of their own, so that showing them moves no other random choice of the game;
+/// seeded from the device clock, so each run shuffles anew (and a headless run, whose clock
+/// stands still, the same way every time).
+engine::RandomStream& PromoRandom();
+
+/// False (with one log line per run) when no catalogue server is set: nothing is asked for.
+bool CatalogueServerSet();
+
 /// Whether the catalogue can be had: the device is online, or the catalogue is shipped with the
 /// game (a file address), as the house catalogue is.
 bool CatalogueReachable();

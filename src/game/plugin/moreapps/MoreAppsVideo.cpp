@@ -14,6 +14,7 @@
 #include "engine/web/WebRequest.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PluginManager.h"
+#include "game/plugin/moreapps/MoreAppsThumb.h"
 #include "game/plugin/ui/UIManager.h"
 
 namespace OrvPlugin::MoreApps {
