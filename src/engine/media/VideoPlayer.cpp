@@ -68,6 +68,10 @@ void VideoPlayer::SetReproducible(bool reproducible) {
     Reproducible() = reproducible;
 }
 
+bool VideoPlayer::reproducible() {
+    return Reproducible();
+}
+
 VideoPlayer::~VideoPlayer() {
     ReleaseTexture();
 }

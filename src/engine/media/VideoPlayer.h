@@ -83,6 +83,8 @@ public:
     /// Headless runs: each frame waits for the decoder, so a run shows the same frames, and
     /// finishes preparing on the same frame, every time.
     static void SetReproducible(bool reproducible);
+    /// Whether streams should be waited for (anyone drawing a stream's frames asks this).
+    static bool reproducible();
     /// Largest video file fetched.
     static constexpr size_t MAX_VIDEO_BYTES = 64u << 20;
 

@@ -89,6 +89,7 @@ void AdOverlay::Update() {
         return;
     }
     elapsed_ += engine::Time::unscaledDeltaTime;
+    if (showing_.video && engine::VideoPlayer::reproducible()) showing_.video->WaitFor(elapsed_);
     if (showing_.video && showing_.video->FrameAt(elapsed_, frame_, frameNumber_)) {
         engine::DynamicImage::Update(frames_, frame_.data(), showing_.video->width(),
                                      showing_.video->height());

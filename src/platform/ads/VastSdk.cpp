@@ -220,6 +220,9 @@ void VastSdk::Fetch(VastLoad& load, const std::string& url) {
 
 void VastSdk::Step() {
     std::vector<int> ready;
+    if (engine::VideoPlayer::reproducible())
+        for (auto& [id, load] : loads_)
+            if (load->stage == VastLoad::Stage::VideoDecoding) load->showing.video->WaitFor(0.0);
     for (auto& [id, load] : loads_)
         if ((load->request && load->request->isDone()) ||
             (load->stage == VastLoad::Stage::VideoDecoding &&

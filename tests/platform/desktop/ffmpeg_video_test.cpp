@@ -44,11 +44,13 @@ protected:
         WebRequest::SetCacheFolder(dir_.string());
         Resources::SetDownloadFolder(dir_.string());
         VideoPlayer::SetDecoder(&decoder_);
+        VideoPlayer::SetReproducible(true);  // what is shown must not depend on the load
         Engine::Instance().SetBackend(&backend_);
     }
     void TearDown() override {
         Engine::Reset();
         VideoPlayer::SetDecoder(nullptr);
+        VideoPlayer::SetReproducible(false);
         Resources::SetDownloadFolder("");
         fs::remove_all(dir_);
     }

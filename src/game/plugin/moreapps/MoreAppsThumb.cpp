@@ -452,8 +452,7 @@ void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
         engine::Node* n = engine::Node::Create("MoreAppsBottom_" + std::to_string(j), bg);
         n->AddComponent<engine::RectTransform>();
         auto* button = n->AddComponent<engine::Button>();
-        const std::string link = links[j];
-        button->onClick.AddListener([link] {
+        button->onClick.AddListener([link = links[j]] {
             PluginManager::Instance()->ui()->showParentalDialog(
                 engine::Random::Range(1, 5), engine::Random::Range(1, 9), [link](bool passed) {
                     if (passed) engine::Application::OpenURL(link);

@@ -58,7 +58,8 @@ void WebViewManager::PostToMainThread(std::function<void()> task) {
 
 std::vector<std::string> WebViewManager::StoreHosts() {
     std::vector<std::string> hosts = engine::Config::GetStringList("webView.storeHosts");
-    for (std::string& h : hosts) h = Lower(h);
+    for (std::string& h : hosts)
+        h = Lower(h);
     if (hosts.empty()) hosts = {"play.google.com", "apps.apple.com", "www.amazon.com"};
     if (std::string store = HostOf(engine::Config::GetString("plugin.storeHost")); !store.empty())
         hosts.push_back(store);
