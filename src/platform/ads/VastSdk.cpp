@@ -42,6 +42,12 @@ struct VastLoad {
     std::string lastError;              // why the last one tried was not usable
     AdShowing showing;
     engine::Ref<AdOverlay> overlay;
+    std::string downloadedVideo;  // removed with the load (a decoder still reading keeps it open)
+
+    ~VastLoad() {
+        std::error_code ec;
+        if (!downloadedVideo.empty()) fs::remove(downloadedVideo, ec);
+    }
 };
 
 namespace {
@@ -82,13 +88,17 @@ std::string Resolve(const std::string& base, const std::string& ref) {
     return slash == std::string::npos ? std::string{} : base.substr(0, slash + 1) + ref;
 }
 
+/// `path` relative to data/Resources (links resolved); false when it lies outside.
+bool InsideResources(const std::string& path, fs::path& rel) {
+    rel = fs::weakly_canonical(path).lexically_relative(
+        fs::weakly_canonical(engine::Resources::ResourcesRoot()));
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 /// A `file:` address inside data/Resources → its resource path without extension ("Ads/x").
 bool LocalPicture(const std::string& fileUrl, std::string& resource, std::string& file) {
-    std::string path = fileUrl.substr(7);
-    const fs::path real = fs::weakly_canonical(path);
-    const fs::path root = fs::weakly_canonical(engine::Resources::ResourcesRoot());
-    const fs::path rel = real.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == "..") return false;
+    fs::path rel;
+    if (!InsideResources(fileUrl.substr(7), rel)) return false;
     const std::string ext = rel.extension().string();
     if (ext != ".svg" && ext != ".png") return false;
     resource = (rel.parent_path() / rel.stem()).generic_string();
@@ -96,13 +106,6 @@ bool LocalPicture(const std::string& fileUrl, std::string& resource, std::string
     if (!found) return false;
     file = *found;
     return true;
-}
-
-bool InsideResources(const std::string& path) {
-    const fs::path real = fs::weakly_canonical(path);
-    const fs::path rel =
-        real.lexically_relative(fs::weakly_canonical(engine::Resources::ResourcesRoot()));
-    return !rel.empty() && *rel.begin() != "..";
 }
 
 constexpr int VIDEO_MAX_WIDTH = 1280, VIDEO_MAX_HEIGHT = 720;
@@ -339,7 +342,8 @@ void VastSdk::NextCandidate(VastLoad& load) {
         }
         if (c.video) {
             const std::string file = c.url.substr(7);
-            if (!InsideResources(file)) {
+            fs::path rel;
+            if (!InsideResources(file, rel)) {
                 load.lastError = "house advert video outside data/Resources: " + c.url;
                 continue;
             }
@@ -402,6 +406,7 @@ void VastSdk::OnCreative(VastLoad& load) {
         const fs::path folder = fs::path(engine::WebRequest::cacheFolder()) / "adverts";
         fs::create_directories(folder, ec);
         const fs::path file = folder / ("video-" + std::to_string(load.id));
+        load.downloadedVideo = file.string();
         {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
             const auto& bytes = request->data();
