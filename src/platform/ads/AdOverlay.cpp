@@ -145,9 +145,8 @@ void AdOverlay::DumpState(nlohmann::json& out) const {
     out["elapsed"] = elapsed_;
     out["closable"] = closable_;
     out["completed"] = completed_;
-    // Not the video frames shown: the decoder's own thread sets how many were ready in time,
-    // and a dump must come out the same on every run.
-    out["video"] = static_cast<bool>(showing_.video);
+    // Headless runs wait for the decoder, so the count is the same on every run.
+    if (showing_.video) out["videoFrames"] = framesShown_;
 }
 
 }  // namespace platform::ads
