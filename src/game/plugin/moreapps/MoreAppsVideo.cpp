@@ -36,6 +36,11 @@ void MoreAppsVideo::Start() {
     }
     Screen->node()->SetActive(true);
     ImageObj->color.a = 0.0f;
+    // A build without a video decoder (the browser's) keeps the panel empty, as offline.
+    if (engine::VideoPlayer::decoder() == nullptr) {
+        engine::Log::Info("MoreAppsVideo: this build plays no video; the panel stays empty");
+        return;
+    }
     StartRoutine(DownloadRoutine());
 }
 
