@@ -493,12 +493,16 @@ protected:
                             "application/xml");
         });
         server.Get("/pic.png", [](const httplib::Request&, httplib::Response& res) {
-            static const std::string png(
-                "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x02\0\0\0\x12\x16"
-                "\xf1\x4d\0\0\0\x10IDATx\x9c\x63\xf8\xcf\xc0\0\x41\x0cp\x16\0\x41\xd2\x05"
-                "\xfb\x87\xf0\xb9\x48\0\0\0\0IEND\xae"
-                "B`\x82",
-                75);
+            // A 3 × 2 picture.
+            static const char bytes[] =
+                "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x02\0\0\0\x12\x16\xf1\x4d"
+                "\0\0"
+                "\0\x10"
+                "IDATx\x9c\x63\xf8\xcf\xc0\0\x41\x0cp\x16\0\x41\xd2\x05\xfb\x87\xf0\xb9\x48\0\0\0\0"
+                "IEND"
+                "\xae"
+                "B`\x82";
+            const std::string png(bytes, sizeof bytes - 1);
             res.set_content(png, "image/png");
         });
         port = server.bind_to_any_port("127.0.0.1");
