@@ -175,6 +175,8 @@ protected:
     }
 
     void TearDown() override {
+        engine::Engine::Instance().SetBackend(nullptr);
+        screen_.reset();
         engine::MobileAds::SetBackend(nullptr);
         sdk_.reset();
         engine::Engine::Reset();  // drops what the SDK still has in flight
@@ -188,6 +190,17 @@ protected:
         engine::Application::Reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
+    }
+
+    /// A headless screen with a camera looking at it, installed for the rest of the test.
+    platform::headless::HeadlessBackend& Screen(int width, int height) {
+        screen_ = std::make_unique<platform::headless::HeadlessBackend>(width, height);
+        engine::Engine::Instance().SetBackend(screen_.get());
+        engine::Node* cam = engine::Node::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->SetLocalPosition({0, 0, -50});
+        cam->AddComponent<engine::Camera>()->backgroundColor = {0, 0, 0, 1};
+        return *screen_;
     }
 
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -226,6 +239,7 @@ protected:
     std::unique_ptr<platform::desktop::CurlTransport> transport_;
     platform::desktop::FfmpegVideoDecoder video_;
     std::unique_ptr<platform::ads::VastSdk> sdk_;
+    std::unique_ptr<platform::headless::HeadlessBackend> screen_;
 };
 
 TEST_F(VastSdkTest, RequestsCarryTheChildDirectedFlagsAndNoIdentifier) {
@@ -378,13 +392,8 @@ TEST_F(VastSdkTest, TheHouseAdvertsLoadFromTheDataFolderInTurn) {
 }
 
 TEST_F(VastSdkTest, AHouseAdvertCoversTheScreen) {
-    platform::headless::HeadlessBackend backend(1280, 720);
+    platform::headless::HeadlessBackend& backend = Screen(1280, 720);
     ASSERT_TRUE(backend.ok());
-    engine::Engine::Instance().SetBackend(&backend);
-    engine::Node* cam = engine::Node::Create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->SetLocalPosition({0, 0, -50});
-    cam->AddComponent<engine::Camera>()->backgroundColor = {0, 0, 0, 1};
     Sdk("file:Resources/Ads/house_ads.xml");
     engine::InterstitialAd ad("i");
     Seen seen;
@@ -408,17 +417,11 @@ TEST_F(VastSdkTest, AHouseAdvertCoversTheScreen) {
     EXPECT_NE(pixel(200, 200), 0x1B1230);
     EXPECT_NE(pixel(200, 200), 0x000000);
     EXPECT_NE(engine::Node::FindByName("AdClose"), nullptr);
-    engine::Engine::Instance().SetBackend(nullptr);
 }
 
 TEST_F(VastSdkTest, AVideoAdvertPlaysItsFramesAndRewardsAtTheEnd) {
-    platform::headless::HeadlessBackend backend(640, 360);
+    platform::headless::HeadlessBackend& backend = Screen(640, 360);
     ASSERT_TRUE(backend.ok());
-    engine::Engine::Instance().SetBackend(&backend);
-    engine::Node* cam = engine::Node::Create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->SetLocalPosition({0, 0, -50});
-    cam->AddComponent<engine::Camera>();
     Sdk(Base() + "/video");
     engine::RewardedAd ad("r");
     Seen seen;
@@ -447,7 +450,6 @@ TEST_F(VastSdkTest, AVideoAdvertPlaysItsFramesAndRewardsAtTheEnd) {
     engine::Node::FindByName("AdClose")->GetComponent<engine::Button>()->Press();
     ASSERT_TRUE(RunFrames([&] { return seen.has("closed"); }));
     EXPECT_EQ(seen.events, (std::vector<std::string>{"loaded", "opening", "reward", "closed"}));
-    engine::Engine::Instance().SetBackend(nullptr);
 }
 
 TEST_F(VastSdkTest, DroppingAnAdvertTakesItOffTheScreenSilently) {
