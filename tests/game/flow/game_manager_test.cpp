@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -569,7 +570,10 @@ TEST_F(VastFlowTest, NoAdvertIsRequestedUntilTheGrownUpAgrees) {
     EXPECT_TRUE(Asked().empty());
     Agree();
     ASSERT_TRUE(Until([this] { return Asked().size() >= 2; }));
-    EXPECT_EQ(Asked(), (std::vector<std::string>{"rewarded", "interstitial"}));
+    // One of each; the two fetches run side by side, so they may arrive in either order.
+    std::vector<std::string> asked = Asked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"interstitial", "rewarded"}));
     EXPECT_TRUE(Until([] { return RewardedReady() && InterstitialReady(); }));
 }
 
