@@ -144,9 +144,15 @@ private:
     }
 
     void RunDecoder() {
+        // Only a local file, and only the containers the game's videos come in: a playlist or
+        // a format that names other files or addresses is never followed.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
         AVFormatContext* format = nullptr;
-        if (int e = avformat_open_input(&format, file_.c_str(), nullptr, nullptr); e < 0)
-            return Fail("not a video file (" + AvError(e) + ")");
+        const int opened = avformat_open_input(&format, file_.c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0) return Fail("not an MP4 or WebM video (" + AvError(opened) + ")");
         std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatGuard(
             format, [](AVFormatContext* f) { avformat_close_input(&f); });
         if (int e = avformat_find_stream_info(format, nullptr); e < 0)

@@ -138,12 +138,16 @@ TEST_F(VideoTest, ALoopingVideoKeepsShowingFramesPastItsEnd) {
 
 TEST_F(VideoTest, WhatIsNotAVideoFailsWithItsReason) {
     std::ofstream(dir_ / "noise.mp4") << std::string(5000, 'x');
+    // A playlist would make the decoder fetch what it names.
+    std::ofstream(dir_ / "list.mp4") << "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n"
+                                     << "http://127.0.0.1:9/segment.ts\n#EXT-X-ENDLIST\n";
     struct Case {
         std::string url;
         bool starts;  // Prepare accepts it; the failure comes later
     };
     const Case cases[] = {
         {"file://" + (dir_ / "noise.mp4").string(), true},
+        {"file://" + (dir_ / "list.mp4").string(), true},
         {"file://" + (dir_ / "missing.mp4").string(), true},
         {"file:///etc/passwd", true},
         {"javascript:alert(1)", false},
