@@ -15,6 +15,8 @@
 //   # expect sounds-exist               every clip started is a file under the data folder
 //   # expect objects-inside ROOM X0 Y0 X1 Y1   every draggable object of that room (by its
 //                                       dump state) has its body inside the box
+//   # expect objects-in-their-rooms     every draggable object that belongs to a room has its
+//                                       body inside that room's box (whatever the rooms are)
 //   # expect positions-finite           every node's position and local position are numbers
 //   # expect at FILE <expectation>      any of the above, against the dump that the script's
 //                                       "dump FILE" line wrote during the run (FILE is found
@@ -202,6 +204,54 @@ bool Check(const json& dump, const std::string& kind, std::istringstream& in,
             }
         }
         what += " [" + std::to_string(count) + " objects]";
+        if (count == 0) ok = false;
+    } else if (kind == "objects-in-their-rooms") {
+        // The rooms: a node with the room component, its box collider's bounds, by name.
+        std::map<std::string, json> rooms;
+        for (const auto& n : dump["nodes"]) {
+            bool room = false;
+            json box;
+            for (const auto& c : n["components"]) {
+                if (c["type"] == "InteractiveSystem") room = true;
+                if (c["type"] == "BoxCollider2D" && box.is_null() && c["state"].contains("bounds"))
+                    box = c["state"]["bounds"];
+            }
+            if (room && !box.is_null()) rooms[n["name"].get<std::string>()] = box;
+        }
+        ok = !rooms.empty();
+        int count = 0;
+        what = "objects-in-their-rooms";
+        for (const auto& n : dump["nodes"]) {
+            std::string room;
+            json box;
+            for (const auto& c : n["components"]) {
+                const json& st = c["state"];
+                if (st.contains("held") && st.contains("iSystem") && st["iSystem"].is_string() &&
+                    !st["iSystem"].get<std::string>().empty() &&
+                    !(st.contains("isStatic") && st["isStatic"] == true))
+                    room = st["iSystem"].get<std::string>();
+                if (c["type"] == "BoxCollider2D" && box.is_null() && st.contains("bounds"))
+                    box = st["bounds"];
+            }
+            if (room.empty() || box.is_null()) continue;
+            ++count;
+            auto r = rooms.find(room);
+            bool inside = r != rooms.end();
+            for (int i = 0; inside && i < 4; ++i) {
+                const char* side = i < 2 ? "min" : "max";
+                const json& v = box[side][i % 2];
+                const json& limit = r->second[side][i % 2];
+                inside = v.is_number() && limit.is_number() && std::isfinite(v.get<double>()) &&
+                         (i < 2 ? v.get<double>() >= limit.get<double>() - 1e-3
+                                : v.get<double>() <= limit.get<double>() + 1e-3);
+            }
+            if (!inside) {
+                ok = false;
+                what += " (outside " + room + ": " + n["path"].get<std::string>() + ")";
+            }
+        }
+        what +=
+            " [" + std::to_string(count) + " objects, " + std::to_string(rooms.size()) + " rooms]";
         if (count == 0) ok = false;
     } else if (kind == "positions-finite") {
         ok = true;
