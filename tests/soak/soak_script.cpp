@@ -153,16 +153,16 @@ private:
     void BackAndPlay() {
         for (int id : std::set<int>(held_))
             Up(id, false);
-        // The on-screen button or the device's back key; then in again from the start screen,
-        // or the room loaded straight.
-        const int way = Int(0, 2);
-        if (way == 2) {
-            Line("scene GameScene");
-            frames_ += 1;
-        } else {
-            Line(way == 0 ? "click HUD/Back" : "key back");
+        // Home with the on-screen button and in again from the start screen, or the room
+        // loaded straight. Not the device's back key: a random tap may have opened a dialog,
+        // which that key closes instead.
+        if (Chance(0.7)) {
+            Line("click Game Manager/Overlay/Back");
             Idle(30, 90);
             Line("click Canvas/Play");
+        } else {
+            Line("scene GameScene");
+            frames_ += 1;
         }
         Idle(60, 240);
     }
