@@ -33,6 +33,7 @@
 #include "game/plugin/ads/AdManager.h"
 #include "game/plugin/ui/ConsentDialog.h"
 #include "game/plugin/ui/ParentalGate.h"
+#include "game/plugin/ui/UIManager.h"
 #include "game/world/IEPalette.h"
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
@@ -336,21 +337,56 @@ TEST_F(FlowTest, RateUsCountsTheChoiceAndOpensTheStoreOnlyBehindTheGate) {
               OrvPlugin::OrvPluginConfig::APP_STORE_URL());
 }
 
-// The operands of the two checks, over many draws: 2…19 for rate-us, 3…7 for the promotion.
+/// The two operands of the open gate, read back from its question in words.
+std::pair<int, int> Operands(const ParentalGate& gate) {
+    for (int a = 0; a < 20; ++a)
+        for (int b = 0; b < 20; ++b)
+            if (OrvPlugin::UI::UIManager::ParentalQuestion(a, b) == gate.question) return {a, b};
+    ADD_FAILURE() << "unexpected question: " << gate.question;
+    return {-1, -1};
+}
+
+// The operands of each check over many draws: 2…19 for rate-us (never 0 or 1), 3…7 for the
+// promotion and the locks, 0…8 for the consent dialog's policy link.
 TEST_F(FlowTest, TheGatesDrawTheirOperandsInTheirOwnRanges) {
     Launch();
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        int low, high;
+    };
+    auto* consent = Node::FindByName("Consent PrivacyPolicy")->GetComponent<ConsentDialog>();
+    const std::vector<Case> cases = {
+        {"rate-us",
+         [] {
+             GameManager::Instance()->ShowRateUsDialog();
+             Frames(1);
+             Click("RateUs/Panel/Ok");
+         },
+         2, 19},
+        {"promotion", [] { GameManager::Instance()->PelloPromo(); }, 3, 7},
+        {"policy link", [consent] { consent->OpenPrivacyPolicyLink(); }, 0, 8},
+    };
     const size_t opened = engine::Application::OpenedURLs().size();
-    for (int i = 0; i < 200; ++i) {
-        GameManager::Instance()->PelloPromo();
-        ParentalGate* gate = Gate();
-        ASSERT_NE(gate, nullptr);
-        const int sum = std::stoi(gate->answer);
-        EXPECT_GE(sum, 6);
-        EXPECT_LE(sum, 14);
-        gate->Exit();
-        Frames(1);
+    for (const Case& c : cases) {
+        int low = 99, high = -1;
+        for (int i = 0; i < 150; ++i) {
+            c.open();
+            Frames(1);
+            ParentalGate* gate = Gate();
+            ASSERT_NE(gate, nullptr) << c.what;
+            const auto [a, b] = Operands(*gate);
+            low = std::min({low, a, b});
+            high = std::max({high, a, b});
+            gate->Exit();
+            Frames(1);
+        }
+        EXPECT_GE(low, c.low) << c.what;
+        EXPECT_LE(high, c.high) << c.what;
+        EXPECT_LE(low, c.low + 1) << c.what << ": the range is used";
+        EXPECT_GE(high, c.high - 1) << c.what << ": the range is used";
     }
-    EXPECT_EQ(engine::Application::OpenedURLs().size(), opened);
+    EXPECT_EQ(engine::Application::OpenedURLs().size(), opened) << "a closed gate opens nothing";
     GameManager::Instance()->PelloPromo();
     PassGate();
     ASSERT_EQ(engine::Application::OpenedURLs().size(), opened + 1);
