@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/UIActions.h"
+#include "game/core/IOScrollingObject.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/GameManager.h"
 #include "game/world/IEPalette.h"
@@ -77,6 +78,18 @@ engine::Routine SceneManager::DisableSound(float seconds) {
         seconds -= engine::Time::deltaTime;
     }
     soundEnabled = true;
+}
+
+void SceneManager::StartCameraRoutine(engine::Vector2 point) {
+    StartRoutine(CameraRoutine(point));
+}
+
+engine::Routine SceneManager::CameraRoutine(engine::Vector2 point) {
+    co_await engine::NextFrame{};
+    InteractiveSystem* room = currentISystem.get();
+    if (room == nullptr) co_return;
+    room->CameraPositionX(point.x);
+    if (auto* scrolling = room->ScrollingListner()) scrolling->SetTargetPosition(point);
 }
 
 void SceneManager::StopAudio() {

@@ -6,6 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "game/core/IEntity.h"
 
@@ -46,11 +47,15 @@ public:
 
     /// The gate routine: closed at once, open again once `seconds` of frames have passed.
     engine::Routine DisableSound(float seconds);
+    /// One frame from now, puts the active room's camera (and its scrolling target) at
+    /// `point.x`. Run here because the switch that asks for it has just been deactivated.
+    void StartCameraRoutine(engine::Vector2 point);
 
     /// For tests: forgets the instance and opens the gate.
     static void Reset();
 
 private:
+    engine::Routine CameraRoutine(engine::Vector2 point);
     void SwitchTo(Systems::InteractiveSystem* iSystem);
     static inline engine::Ref<SceneManager> instance;
 };

@@ -1,5 +1,6 @@
 #include "game/world/IEWall.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -34,18 +35,26 @@ bool IEWall::OnHandleInteractee(IObject* interactee) {
 
 bool IEWall::HandleGroundBelow(IObject* interactee) {
     if (raycastHits.size() != RAYCAST_HITS) raycastHits.assign(RAYCAST_HITS, {});
+    if (!OfferToSurfaceBelow(iSystem.get(), interactee, raycastHits, filter2D.layerMask))
+        interactee->DropTo(Bottom(), node()->position().z - depth);
+    return true;
+}
+
+bool IEWall::OfferToSurfaceBelow(Systems::InteractiveSystem* room, IObject* interactee,
+                                 std::vector<engine::RaycastHit2D>& hits, int layerMask) {
     const Vector3 from = interactee->Position();
     // "Unlimited" is the engine's longest ray, far beyond any room.
-    const int n = engine::Physics2D::Raycast(Vector2(from.x, from.y), Vector2(0.0f, -1.0f),
-                                             raycastHits, 1e6f, filter2D.layerMask);
+    const int n = engine::Physics2D::Raycast(Vector2(from.x, from.y), Vector2(0.0f, -1.0f), hits,
+                                             1e6f, layerMask);
     // The hits are copied first: a surface that takes the object may cast rays of its own.
     std::array<std::pair<int, Vector2>, RAYCAST_HITS> found{};
-    for (int i = 0; i < n; ++i)
-        found[i] = {raycastHits[i].collider->GetInstanceID(), raycastHits[i].point};
-    for (int i = 0; i < n; ++i) {
+    const int count = std::min(n, RAYCAST_HITS);
+    for (int i = 0; i < count; ++i)
+        found[i] = {hits[i].collider->GetInstanceID(), hits[i].point};
+    for (int i = 0; i < count; ++i) {
         const auto& [instanceId, point] = found[i];
-        if (!iSystem) break;
-        IEntity* e = iSystem->GetIEntityByInstanceId(instanceId);
+        if (room == nullptr) break;
+        IEntity* e = room->GetIEntityByInstanceId(instanceId);
         if (e == nullptr || e->id == ID::GROUND || !interactee->onReleaseFilter.IsMatch(e->id))
             continue;
         auto* surface = dynamic_cast<IEGroundSurface*>(e);
@@ -53,8 +62,7 @@ bool IEWall::HandleGroundBelow(IObject* interactee) {
         if (surface->OnHandleInteracteeFromTop(interactee, Vector3(point.x, point.y, 0.0f)))
             return true;
     }
-    interactee->DropTo(Bottom(), node()->position().z - depth);
-    return true;
+    return false;
 }
 
 void IEWall::VisitFields(engine::FieldVisitor& v) {

@@ -37,6 +37,12 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override;
 
+    /// Casts straight down from the object's pivot on `layerMask` (at most `hits.size()` hits,
+    /// nearest first) and offers the object to the raised surfaces of `room` below whose kinds
+    /// its filter names, skipping the floor. True when one of them took it.
+    static bool OfferToSurfaceBelow(Systems::InteractiveSystem* room, IObject* interactee,
+                                    std::vector<engine::RaycastHit2D>& hits, int layerMask);
+
 protected:
     /// Casts down from the object's pivot and offers it, nearest first, to the raised surfaces
     /// that its filter accepts; when none takes it, drops it to the wall's foot. Always true.

@@ -40,7 +40,7 @@ void IEShelf::HandleInteractee(IObject* interactee) {
     }
     interactee->SetParent(this, nullptr);
     const float x = SetPlacementRange(node()->InverseTransformPoint(interactee->Position()).x);
-    const Vector3 target(x, localY, SetZ());
+    const Vector3 target(x, PlacementY(interactee), SetZ());
     interactee->MoveTo(target, LerpFunction::GetPlacementFunction(interactee->Bottom() < Top()),
                        true);
     auto* good = dynamic_cast<SuperMarket::Object::IOSObject*>(interactee);
@@ -55,6 +55,10 @@ float IEShelf::SetPlacementRange(float pos) {
 
 float IEShelf::SetZ() {
     return localZ - dz * static_cast<float>(node()->childCount());
+}
+
+float IEShelf::PlacementY(IObject*) {
+    return localY;
 }
 
 void IEShelf::CheckSortingGroup(IObject*) {}

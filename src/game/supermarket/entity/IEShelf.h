@@ -39,6 +39,8 @@ protected:
     virtual float SetPlacementRange(float pos);
     /// localZ − dz × (number of child nodes).
     virtual float SetZ();
+    /// The local y given to a placed object's pivot: the height line `localY`.
+    virtual float PlacementY(Core::Enitites::IObject* interactee);
     /// Called first by the placement; nothing to do here.
     virtual void CheckSortingGroup(Core::Enitites::IObject* interactee);
 };

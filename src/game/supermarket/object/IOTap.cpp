@@ -8,6 +8,7 @@
 #include "engine/core/Reflection.h"
 #include "game/core/ID.h"
 #include "game/supermarket/entity/IECounterMachines.h"
+#include "game/supermarket/entity/IELift.h"
 #include "game/supermarket/entity/IEShelf.h"
 #include "game/supermarket/object/IODrinkingObject.h"
 
@@ -268,6 +269,10 @@ void IOLiftButton::Init() {
     if (!iELift) LogSceneProblem("no iELift; the button opens no lift");
     currentDoor = LiftDoorClosed;
     SetCurrentLiftDoor(LiftDoorClosed.get());
+    if (iELift) {
+        lift = iELift->GetComponent<Entity::IELift>();
+        if (!lift) LogSceneProblem("iELift carries no IELift; its passengers stay touchable");
+    }
     openClip = engine::AudioClip::Load("Audio/lift sound");
 }
 
@@ -280,6 +285,7 @@ void IOLiftButton::SetCurrentLiftDoor(engine::Node* door) {
         if (auto* body = iELift->GetComponent<engine::BoxCollider2D>()) body->SetEnabled(opened);
     PlaySound(openClip.get(), true, false);
     node()->SetLocalPosition(opened ? pos1 : pos0);
+    if (lift) lift->SetIObjectCollider(opened);
 }
 
 bool IOLiftButton::OnTap(engine::Vector2 worldPos, int) {

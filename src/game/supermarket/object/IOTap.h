@@ -14,6 +14,7 @@
 #include "game/supermarket/object/IOSObject.h"
 
 namespace SuperMarket::Entity {
+class IELift;
 class IEShelf;
 class IETeaMachine;
 }  // namespace SuperMarket::Entity
@@ -151,6 +152,8 @@ public:
     engine::Ref<engine::Node> LiftDoorClosed;
     /// The lift: its box collider is enabled exactly while the door is open.
     engine::Ref<engine::Node> iELift;
+    /// The IELift on `iELift`, found at start-up: its passengers' touch areas follow the door.
+    engine::Ref<Entity::IELift> lift;
     /// The door picture shown.
     engine::Ref<engine::Node> currentDoor;
     /// The button's local positions while the door is open / closed.
