@@ -58,6 +58,11 @@ void IOSceneSwitch::Switch() {
     if (!CanSwitch()) return;
     OrvPlugin::Stub::LogEvent("Switch Scene", {"Scene", targetScene->node()->name});
     CarryParcels(false);
+    if (showSpawnPoint)
+        if (SceneManager* manager = SceneManager::Instance()) {
+            const float x = targetScene->node()->InverseTransformPoint(spawnPoint->position()).x;
+            manager->StartCameraRoutine(engine::Vector2(x, 0.0f));
+        }
 }
 
 void IOSceneSwitch::CarryParcels(bool liftWay) {
@@ -97,6 +102,7 @@ void IOSceneSwitch::VisitFields(engine::FieldVisitor& v) {
     engine::Visit(v, "targetScene", targetScene);
     engine::Visit(v, "spawnPoint", spawnPoint);
     v.Field("switchOnTap", switchOnTap);
+    v.Field("showSpawnPoint", showSpawnPoint);
 }
 
 void IOSceneSwitch::DumpState(nlohmann::json& out) const {

@@ -29,6 +29,9 @@ public:
     std::vector<engine::Ref<IObject>> parcels;
     /// Scene binding: a tap on the switch operates it (the escalator's sign).
     bool switchOnTap = false;
+    /// Scene binding: the target room opens looking at the spawn point (one frame after the
+    /// switch), so that the child sees the parcels arrive.
+    bool showSpawnPoint = false;
 
     /// Fixed in place; no parcels. No kind, no filter.
     void Init() override;

@@ -119,6 +119,7 @@ TEST_F(SceneSwitchTest, AParcelDestroyedBeforeTheSwitchIsSkipped) {
 
 TEST_F(SceneSwitchTest, EscalatorSignCarriesTheRidersUpstairs) {
     OrvPlugin::Stub::ClearRecorded();
+    escalatorSign->showSpawnPoint = true;
     auto* rider = Monster("Blue", {8.0f, -2.0f, 5.0f});
     rider->OnReleased();
     Step(60);
@@ -133,6 +134,8 @@ TEST_F(SceneSwitchTest, EscalatorSignCarriesTheRidersUpstairs) {
         reported = reported || (e.name == "Switch Scene" && e.parameters.size() == 2 &&
                                 e.parameters[1] == "Upper");
     EXPECT_TRUE(reported);
+    Step();  // the upper floor opens looking at the arrival
+    EXPECT_NEAR(floors[1].room->CameraPosition().x, 12.0f, 1e-3f);
     Step(40);
     EXPECT_NEAR(rider->Bottom(), -2.0f, 1.2f);  // on the upper floor, not the escalator
     EXPECT_TRUE(escalatorSign->parcels.empty());
