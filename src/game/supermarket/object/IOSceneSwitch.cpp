@@ -156,6 +156,11 @@ engine::Routine IOSceneSwitch_D::Closing() {
     SwitchDownRight();
 }
 
+void IOSceneSwitch_D::OnDisable() {
+    IOSceneSwitch::OnDisable();
+    sending_ = false;
+}
+
 void IOSceneSwitch_D::SwitchDownRight() {
     sending_ = false;
     if (!CanSwitch()) return;

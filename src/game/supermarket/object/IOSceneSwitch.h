@@ -91,6 +91,9 @@ public:
     void SetISystemRecursisvely(Core::Enitites::IEntity* iEntity) override;
     /// True from the moment the lift is sent until it has gone.
     bool IsSending() const { return sending_; }
+    /// Its room left while the door was closing (the escalator, say): the trip is off, and the
+    /// lift can be sent again when the child comes back.
+    void OnDisable() override;
 
     void VisitFields(engine::FieldVisitor& v) override;
 

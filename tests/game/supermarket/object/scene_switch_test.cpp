@@ -75,6 +75,22 @@ TEST_F(SceneSwitchTest, ALiftWhoseRoomsNeverSawThePassengerDoesNotReleaseItTwice
     EXPECT_NEAR(good->node()->position().x, arrived.x, 1e-4f);
 }
 
+TEST_F(SceneSwitchTest, ALiftLeftBehindWhileClosingCanBeSentAgainLater) {
+    Floor& g = floors[0];
+    g.door->OnTap({100, 100}, 0);  // open
+    g.floorButton->OnTap({100, 100}, 0);
+    ASSERT_TRUE(g.liftSwitch->IsSending());
+    Step(20);
+    SceneManager::SetScene(floors[1].room);  // taken upstairs another way meanwhile
+    Step(90);
+    EXPECT_EQ(manager->currentISystem.get(), floors[1].room);
+    SceneManager::SetScene(g.room);
+    Step();
+    EXPECT_FALSE(g.liftSwitch->IsSending());
+    g.floorButton->OnTap({100, 100}, 0);  // its door is closed now: it goes at once
+    EXPECT_EQ(manager->currentISystem.get(), floors[1].room);
+}
+
 TEST_F(SceneSwitchTest, ASwitchMissingItsTargetOrSpawnPointSaysSoAndDoesNothingElse) {
     struct Case {
         bool target, spawn;
