@@ -5,6 +5,7 @@
 
 #include <future>
 #include <optional>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -35,6 +36,37 @@ void FreeTask(gpointer data) {
     delete static_cast<std::function<void()>*>(data);
 }
 
+void PostToGtk(std::function<void()> task) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunTask, new std::function<void()>(std::move(task)),
+                    FreeTask);
+}
+
+/// The GTK thread is WebKit's main thread, and WebKit must never see that thread end while the
+/// process runs: at thread exit it drops the work still queued on the thread's run loop under
+/// the loop's lock, while its IPC threads keep posting to that loop, and the two deadlock. So
+/// the thread starts once, with the first page of any host, and is kept for the run. Returns
+/// why it cannot run, or nothing.
+std::string StartGtkThread() {
+    static std::mutex mutex;
+    static std::optional<std::string> failure;
+    std::lock_guard lock(mutex);
+    if (!failure) {
+        std::promise<std::string> started;
+        std::future<std::string> result = started.get_future();
+        std::thread([started = std::move(started)]() mutable {
+            // GTK belongs to this thread from here on: it initialises and runs its loop here.
+            if (!gtk_init_check(nullptr, nullptr)) {
+                started.set_value("GTK cannot open a display");
+                return;
+            }
+            started.set_value({});
+            gtk_main();
+        }).detach();
+        failure = result.get();
+    }
+    return *failure;
+}
+
 }  // namespace
 
 struct GtkWebViewSignals {
@@ -51,58 +83,40 @@ GtkWebViewHost::~GtkWebViewHost() {
         std::lock_guard lock(startMutex_);
         if (state_ != State::Running) return;
     }
-    Post([this] {
-        if (gtk_->window != nullptr) gtk_widget_destroy(gtk_->window);
+    // Only this host's window goes; the GTK thread stays (see StartGtkThread).
+    // Shared with the task, so the promise outlives its own set_value on the GTK thread.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    Post([this, done] {
+        if (gtk_->view != nullptr) g_signal_handlers_disconnect_by_data(gtk_->view, this);
+        if (gtk_->window != nullptr) {
+            g_signal_handlers_disconnect_by_data(gtk_->window, this);
+            gtk_widget_destroy(gtk_->window);
+        }
         gtk_->window = nullptr;
         gtk_->view = nullptr;
         gtk_->callback.reset();
         if (gtk_->context != nullptr) g_object_unref(gtk_->context);
         gtk_->context = nullptr;
-        gtk_main_quit();
+        done->set_value();
     });
-    if (thread_.joinable()) thread_.join();
+    finished.wait();
 }
 
 bool GtkWebViewHost::Start(std::string& why) {
     std::lock_guard lock(startMutex_);
     if (state_ == State::NotStarted) {
-        std::promise<std::string> started;
-        std::future<std::string> result = started.get_future();
-        thread_ = std::thread([this, &started] {
-            // GTK belongs to this thread from here on: it initialises and runs its loop here.
-            if (!gtk_init_check(nullptr, nullptr)) {
-                started.set_value("GTK cannot open a display");
-                return;
-            }
-            gtk_ = std::make_unique<Gtk>();
-            WebKitSettings* settings = webkit_settings_new();
-            // Pages see no local files and write nothing to our console.
-            webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-            webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-            webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
-            webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-            // A context of our own, not the default one: WebKit tears the default down at exit
-            // on the process's first thread, which is not the thread that made it.
-            gtk_->context = webkit_web_context_new_ephemeral();
-            gtk_->view = WEBKIT_WEB_VIEW(g_object_new(
-                WEBKIT_TYPE_WEB_VIEW, "web-context", gtk_->context, "settings", settings, nullptr));
-            g_object_unref(settings);
-            gtk_->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-            gtk_window_set_title(GTK_WINDOW(gtk_->window), "Wobblemart: web page");
-            gtk_window_set_default_size(GTK_WINDOW(gtk_->window), 1000, 720);
-            gtk_container_add(GTK_CONTAINER(gtk_->window), GTK_WIDGET(gtk_->view));
-            g_signal_connect(gtk_->view, "decide-policy",
-                             G_CALLBACK(GtkWebViewSignals::DecidePolicy), this);
-            g_signal_connect(gtk_->window, "delete-event",
-                             G_CALLBACK(GtkWebViewSignals::DeleteEvent), this);
-            started.set_value({});
-            Run();
-        });
-        std::string failure = result.get();
+        std::string failure = StartGtkThread();
         if (failure.empty()) {
+            auto built = std::make_shared<std::promise<void>>();
+            std::future<void> ready = built->get_future();
+            PostToGtk([this, built] {
+                Build();
+                built->set_value();
+            });
+            ready.wait();
             state_ = State::Running;
         } else {
-            thread_.join();
             state_ = State::Failed;
             failure_ = failure;
         }
@@ -111,8 +125,28 @@ bool GtkWebViewHost::Start(std::string& why) {
     return state_ == State::Running;
 }
 
-void GtkWebViewHost::Run() {
-    gtk_main();
+void GtkWebViewHost::Build() {
+    gtk_ = std::make_unique<Gtk>();
+    WebKitSettings* settings = webkit_settings_new();
+    // Pages see no local files and write nothing to our console.
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // A context of our own, not the default one: WebKit tears the default down at exit on the
+    // process's first thread, which is not the thread that made it.
+    gtk_->context = webkit_web_context_new_ephemeral();
+    gtk_->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", gtk_->context,
+                                              "settings", settings, nullptr));
+    g_object_unref(settings);
+    gtk_->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(gtk_->window), "Wobblemart: web page");
+    gtk_window_set_default_size(GTK_WINDOW(gtk_->window), 1000, 720);
+    gtk_container_add(GTK_CONTAINER(gtk_->window), GTK_WIDGET(gtk_->view));
+    g_signal_connect(gtk_->view, "decide-policy", G_CALLBACK(GtkWebViewSignals::DecidePolicy),
+                     this);
+    g_signal_connect(gtk_->window, "delete-event", G_CALLBACK(GtkWebViewSignals::DeleteEvent),
+                     this);
 }
 
 void GtkWebViewHost::Post(std::function<void()> task) {
@@ -120,8 +154,7 @@ void GtkWebViewHost::Post(std::function<void()> task) {
         std::lock_guard lock(startMutex_);
         if (state_ != State::Running) return;
     }
-    g_idle_add_full(G_PRIORITY_DEFAULT, RunTask, new std::function<void()>(std::move(task)),
-                    FreeTask);
+    PostToGtk(std::move(task));
 }
 
 void GtkWebViewHost::Note(std::string line, bool error) {

@@ -1,7 +1,8 @@
 // The desktop's web view: a WebKitGTK window of its own, driven by a GTK main loop on a thread of
-// its own (started on the first page, kept for the run). Every GTK call happens on that thread;
-// the game's calls are posted to it. Its navigation-policy signal asks the redirect hook before
-// each navigation, so links to app stores are caught there; the hook runs on the GTK thread.
+// its own (started on the first page, kept for the process's run, even past the host). Every GTK
+// call happens on that thread; the game's calls are posted to it. Its navigation-policy signal asks
+// the redirect hook before each navigation, so links to app stores are caught there; the hook runs
+// on the GTK thread.
 #pragma once
 
 #include <atomic>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/services/WebViewHost.h"
@@ -40,12 +40,12 @@ public:
 
 private:
     friend struct GtkWebViewSignals;
-    void Run();
+    /// Makes this host's window and view; on the GTK thread.
+    void Build();
     /// Log lines from the GTK thread wait here for the main thread's next frame.
     void Note(std::string line, bool error);
     void InstallLogHook();
 
-    std::thread thread_;
     std::mutex startMutex_;
     enum class State { NotStarted, Running, Failed } state_ = State::NotStarted;
     std::string failure_;
