@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "engine/web/Reachability.h"
 #include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
+#include "support/LoopbackServer.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -172,19 +174,13 @@ protected:
         server_.Get("/picture", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(PNG_3X2.begin(), PNG_3X2.end()), "image/png");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        listener_ = std::thread([this] { server_.listen_after_bind(); });
-        // A stop() that comes before the listener runs is lost and join() would wait for ever,
-        // so the fixture only goes on once the server is up (bounded: 10 s).
-        for (int i = 0; i < 10000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(server_.is_running());
+        listener_.emplace(server_);
+        ASSERT_TRUE(listener_->running());
         // The server stops by itself if a test never reaches TearDown.
         guard_ = std::thread([this] {
             std::unique_lock lock(guardMutex_);
             guardCv_.wait_for(lock, std::chrono::seconds(60), [this] { return stopping_.load(); });
-            server_.stop();
+            listener_->Stop();
         });
 
         dir_ = fs::temp_directory_path() /
@@ -209,14 +205,12 @@ protected:
         }
         guardCv_.notify_all();
         guard_.join();
-        if (listener_.joinable()) listener_.join();
+        listener_.reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
 
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return listener_->base() + path; }
     std::string WriteFile(const std::string& name, const std::string& content) {
         fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary) << content;
@@ -224,10 +218,10 @@ protected:
     }
 
     httplib::Server server_;
-    int port_ = 0;
+    std::optional<testsupport::LoopbackListener> listener_;
     std::atomic<int> requests_{0};
     std::atomic<bool> stopping_{false};
-    std::thread listener_, guard_;
+    std::thread guard_;
     std::mutex guardMutex_;
     std::condition_variable guardCv_;
     fs::path dir_;
@@ -267,7 +261,7 @@ TEST_F(WebRequestTest, HttpOutcomes) {
         SCOPED_TRACE(c.name);
         std::string url = c.url.front() == '/' ? Url(c.url) : c.url;
         if (auto at = url.find("{port}"); at != std::string::npos)
-            url.replace(at, 6, std::to_string(port_));
+            url.replace(at, 6, std::to_string(listener_->port()));
         auto req = WebRequest::Get(url);
         req->SetMaxBytes(c.maxBytes);
         req->SetTimeout(c.timeout);

@@ -1,8 +1,6 @@
 // The desktop web view for real: a WebKitGTK window on its own thread, under a virtual display
 // (ctest runs this through xvfb-run), loading a loopback page whose link to an app store is
 // followed by the page itself and must be caught by the redirect hook.
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop/GtkWebView.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -48,26 +47,19 @@ TEST(GtkWebView, StoreLinkOfALoopbackPageIsCaughtBeforeNavigation) {
     if (display == nullptr || *display == '\0')
         GTEST_SKIP() << "no X display: this test runs under xvfb-run (Debian package xvfb)";
 
-    httplib::Server server;
-    int storeVisits = 0;
-    server.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string("<html><body><a id='store' href='") + STORE +
-                            "'>Get the game</a><script>setTimeout(function () {"
-                            " document.getElementById('store').click(); }, 300);</script>"
-                            "</body></html>",
-                        "text/html");
-    });
-    server.Get("/store", [&](const httplib::Request&, httplib::Response& res) {
-        ++storeVisits;
-        res.set_content("store", "text/plain");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
+    testsupport::LoopbackServer server;
+    ASSERT_TRUE(server.running());
+    server.Set("/page.html",
+               std::string("<html><body><a id='store' href='") + STORE +
+                   "'>Get the game</a><script>setTimeout(function () {"
+                   " document.getElementById('store').click(); }, 300);</script></body></html>",
+               "text/html");
+    server.Set("/store", "store", "text/plain");
 
     {
         platform::desktop::GtkWebViewHost host;
         auto recorder = std::make_shared<Recorder>();
-        const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/page.html";
+        const std::string page = server.base() + "/page.html";
         std::string why;
         ASSERT_TRUE(host.Load(page, recorder, why)) << why;
         host.Display();
@@ -82,9 +74,7 @@ TEST(GtkWebView, StoreLinkOfALoopbackPageIsCaughtBeforeNavigation) {
             EXPECT_NE(t, std::this_thread::get_id());  // the GTK thread, never the caller's
         EXPECT_TRUE(host.isShown());
     }
-    EXPECT_EQ(storeVisits, 0);
-    server.stop();
-    serving.join();
+    EXPECT_EQ(server.Hits("/store"), 0);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/headless/ScriptedAds.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -542,11 +543,8 @@ protected:
             const std::string png(bytes, sizeof bytes - 1);
             res.set_content(png, "image/png");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port, 0);
-        listener = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 10000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        listener.emplace(server);
+        ASSERT_TRUE(listener->running());
         engine::Application::SetDataPath(WOBBLEMART_SOURCE_DIR "/data");
         engine::WebRequest::SetCacheFolder((userDir / "cache").string());
         engine::WebRequest::SetTransport(&transport);
@@ -562,11 +560,10 @@ protected:
         vast.reset();
         engine::WebRequest::SetTransport(nullptr);
         engine::WebRequest::SetCacheFolder("");
-        server.stop();
-        if (listener.joinable()) listener.join();
+        listener.reset();
         FlowTest::TearDown();
     }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string Base() const { return listener->base(); }
     std::vector<std::string> Asked() {
         std::lock_guard lock(mutex);
         return asked;
@@ -589,8 +586,7 @@ protected:
     static bool AdvertUp() { return Node::FindByName("AdOverlay") != nullptr; }
 
     httplib::Server server;
-    int port = 0;
-    std::thread listener;
+    std::optional<testsupport::LoopbackListener> listener;
     std::mutex mutex;
     std::vector<std::string> asked;
     std::atomic<int> rewardedNoFill{0};

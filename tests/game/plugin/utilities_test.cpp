@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@
 #include "game/plugin/PluginFixture.h"
 #include "game/plugin/Utilities.h"
 #include "platform/desktop/CurlTransport.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -43,12 +45,8 @@ protected:
             }
             res.set_content("server " + r.path, "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        listener_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 10000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(server_.is_running());
+        listener_.emplace(server_);
+        ASSERT_TRUE(listener_->running());
 
         shipped_ = userDir / "shipped";
         fs::create_directories(shipped_ / "xml");
@@ -62,14 +60,13 @@ protected:
     void TearDown() override {
         engine::WebRequest::SetTransport(nullptr);
         transport_->Shutdown();
-        server_.stop();
-        listener_.join();
+        listener_.reset();
         engine::Application::SetReachabilityProvider(nullptr);
         engine::Application::SetDataPath(WOBBLEMART_SOURCE_DIR "/data");
         PluginTest::TearDown();
     }
 
-    std::string Server() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Server() const { return listener_->base(); }
     int Hits(const std::string& path) {
         std::lock_guard lock(mutex_);
         return hits_[path];
@@ -103,8 +100,7 @@ protected:
 
 private:
     httplib::Server server_;
-    int port_ = 0;
-    std::thread listener_;
+    std::optional<testsupport::LoopbackListener> listener_;
     std::mutex mutex_;
     std::map<std::string, int> hits_;
     std::unique_ptr<platform::desktop::CurlTransport> transport_;

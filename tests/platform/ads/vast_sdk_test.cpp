@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/desktop/CurlTransport.h"
 #include "platform/desktop/FfmpegVideo.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 using engine::AdFormat;
@@ -155,12 +157,8 @@ protected:
             server_.Get(p, [](const httplib::Request&, httplib::Response& res) {
                 res.set_content("", "image/gif");
             });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        listener_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 10000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(server_.is_running());
+        listener_.emplace(server_);
+        ASSERT_TRUE(listener_->running());
 
         dir_ = fs::temp_directory_path() /
                ("wm-ads-" + std::to_string(::getpid()) + "-" +
@@ -185,8 +183,7 @@ protected:
         engine::WebRequest::SetCacheFolder("");
         transport_.reset();
         stopping_ = true;
-        server_.stop();
-        if (listener_.joinable()) listener_.join();
+        listener_.reset();
         engine::Application::Reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -203,7 +200,7 @@ protected:
         return *screen_;
     }
 
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Base() const { return listener_->base(); }
 
     platform::ads::VastSdk& Sdk(const std::string& server, double timeout = 5.0) {
         engine::MobileAds::SetBackend(nullptr);
@@ -230,9 +227,8 @@ protected:
     }
 
     httplib::Server server_;
-    int port_ = 0;
+    std::optional<testsupport::LoopbackListener> listener_;
     std::atomic<bool> stopping_{false};
-    std::thread listener_;
     std::mutex mutex_;
     std::vector<std::string> requests_;
     fs::path dir_;
