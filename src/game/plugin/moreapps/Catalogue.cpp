@@ -6,9 +6,8 @@
 #include <initializer_list>
 #include <sstream>
 
-#include <pugixml.hpp>
-
 #include "engine/core/Log.h"
+#include "engine/core/Xml.h"
 #include "engine/services/Random.h"
 #include "game/plugin/OrvPluginConfig.h"
 
@@ -79,24 +78,27 @@ bool ResolveAll(const std::string& base, std::initializer_list<std::string*> lin
     return true;
 }
 
-bool Load(pugi::xml_document& doc, const std::string& text, std::string& error) {
+bool Load(engine::XmlElement& root, const std::string& text, std::string& error) {
     if (text.size() > MAX_CATALOGUE_BYTES) {
         error = "the catalogue is " + std::to_string(text.size()) + " bytes, more than " +
                 std::to_string(MAX_CATALOGUE_BYTES);
         return false;
     }
-    // No entity expansion beyond the five predefined ones: pugixml does not read DTDs.
-    const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
-    if (!r) {
-        error = std::string("malformed XML (") + r.description() + " at byte " +
-                std::to_string(r.offset) + ")";
+    std::string why;
+    if (!engine::ParseXml(text, root, why)) {
+        error = "malformed XML (" + why + ")";
         return false;
     }
-    if (!doc.child("LOAD")) {
+    if (root.name != "LOAD") {
         error = "the root element is not LOAD";
         return false;
     }
     return true;
+}
+
+std::string Value(const engine::XmlElement& e, const char* name) {
+    const std::string* v = e.Attribute(name);
+    return v != nullptr ? *v : std::string();
 }
 
 void Skip(const char* what, size_t index, const std::string& why) {
@@ -125,13 +127,12 @@ std::string BottomReferrerTag() {
 
 ThumbCatalogue ReadThumbCatalogue(const std::string& text, const std::string& base) {
     ThumbCatalogue out;
-    pugi::xml_document doc;
-    if (!Load(doc, text, out.error)) return out;
+    engine::XmlElement root;
+    if (!Load(root, text, out.error)) return out;
     out.ok = true;
-    const pugi::xml_node root = doc.child("LOAD");
 
     size_t index = 0;
-    for (pugi::xml_node img : root.children("Img")) {
+    for (const engine::XmlElement* img : root.Children("Img")) {
         const size_t i = index++;
         if (out.xmlContents.size() >= MAX_ENTRIES) {
             Skip("Img", i, "more than " + std::to_string(MAX_ENTRIES) + " entries");
@@ -140,30 +141,30 @@ ThumbCatalogue ReadThumbCatalogue(const std::string& text, const std::string& ba
         const char* names[] = {"priority", "scale", "Align", "Imagelink", "ImageClicklink"};
         bool complete = true;
         for (const char* n : names)
-            if (!img.attribute(n)) {
+            if (img->Attribute(n) == nullptr) {
                 Skip("Img", i, std::string("attribute ") + n + " is missing");
                 complete = false;
                 break;
             }
         if (!complete) continue;
         XmlContent c;
-        if (!ParseInt(img.attribute("priority").value(), c.priority) || c.priority < 0 ||
+        if (!ParseInt(Value(*img, "priority").c_str(), c.priority) || c.priority < 0 ||
             c.priority > MAX_PRIORITY) {
             Skip("Img", i,
-                 std::string("priority '") + img.attribute("priority").value() +
-                     "' is not a whole number from 0 to " + std::to_string(MAX_PRIORITY));
+                 "priority '" + Value(*img, "priority") + "' is not a whole number from 0 to " +
+                     std::to_string(MAX_PRIORITY));
             continue;
         }
-        if (!ParseFloat(img.attribute("scale").value(), c.scale) || c.scale <= 0.0f ||
+        if (!ParseFloat(Value(*img, "scale").c_str(), c.scale) || c.scale <= 0.0f ||
             c.scale > 1.0f) {
             Skip("Img", i,
-                 std::string("scale '") + img.attribute("scale").value() +
+                 "scale '" + Value(*img, "scale") +
                      "' is not a fraction of the screen height above 0 and at most 1");
             continue;
         }
-        c.align = img.attribute("Align").value();
-        c.buttonDownloadLink = img.attribute("Imagelink").value();
-        c.buttonClickLink = img.attribute("ImageClicklink").value();
+        c.align = Value(*img, "Align");
+        c.buttonDownloadLink = Value(*img, "Imagelink");
+        c.buttonClickLink = Value(*img, "ImageClicklink");
         if (!ResolveAll(base, {&c.buttonDownloadLink, &c.buttonClickLink})) {
             Skip("Img", i, "an address is too long, holds control characters or leaves the web");
             continue;
@@ -173,16 +174,16 @@ ThumbCatalogue ReadThumbCatalogue(const std::string& text, const std::string& ba
     }
 
     index = 0;
-    for (pugi::xml_node icon : root.children("Icon"))
-        for (pugi::xml_node bottom : icon.children("Bottom")) {
+    for (const engine::XmlElement* icon : root.Children("Icon"))
+        for (const engine::XmlElement* bottom : icon->Children("Bottom")) {
             const size_t i = index++;
             if (out.xmlContentBottoms.size() >= MAX_ENTRIES) {
                 Skip("Bottom", i, "more than " + std::to_string(MAX_ENTRIES) + " entries");
                 continue;
             }
             XmlContentBottom b;
-            b.buttonDownloadLink = bottom.attribute("Imagelink").value();
-            b.buttonClickLink = std::string(bottom.attribute("ImageClicklink").value());
+            b.buttonDownloadLink = Value(*bottom, "Imagelink");
+            b.buttonClickLink = Value(*bottom, "ImageClicklink");
             if (!ResolveAll(base, {&b.buttonDownloadLink, &b.buttonClickLink})) {
                 Skip("Bottom", i,
                      "an address is too long, holds control characters or leaves the web");
@@ -196,20 +197,20 @@ ThumbCatalogue ReadThumbCatalogue(const std::string& text, const std::string& ba
 
 VideoCatalogue ReadVideoCatalogue(const std::string& text, const std::string& base) {
     VideoCatalogue out;
-    pugi::xml_document doc;
-    if (!Load(doc, text, out.error)) return out;
+    engine::XmlElement root;
+    if (!Load(root, text, out.error)) return out;
     out.ok = true;
     size_t index = 0;
-    for (pugi::xml_node link : doc.child("LOAD").children("Link")) {
+    for (const engine::XmlElement* link : root.Children("Link")) {
         const size_t i = index++;
         if (out.entries.size() >= MAX_ENTRIES) {
             Skip("Link", i, "more than " + std::to_string(MAX_ENTRIES) + " entries");
             continue;
         }
         URL e;
-        e.AppName = link.attribute("AppName").value();
-        e.VideoLink = link.attribute("VideoLink").value();
-        e.AppLink = link.attribute("AppLink").value();
+        e.AppName = Value(*link, "AppName");
+        e.VideoLink = Value(*link, "VideoLink");
+        e.AppLink = Value(*link, "AppLink");
         if (!ResolveAll(base, {&e.VideoLink, &e.AppLink}) || e.AppName.size() > MAX_LINK_LENGTH) {
             Skip("Link", i, "a text is too long, holds control characters or leaves the web");
             continue;

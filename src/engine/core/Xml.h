@@ -1,0 +1,36 @@
+// A small XML reader for the documents the game reads itself (catalogues): elements and their
+// attributes, as a tree. Comments, processing instructions and text are read past; character
+// data is not kept. Document type declarations are refused (no entity may expand), and so are
+// documents nested deeper than `maxDepth` or with more than `maxElements` elements. std only,
+// so every build (the browser's too) reads XML the same way.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct XmlElement {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;  // in document order
+    std::vector<XmlElement> children;
+
+    /// The value of the first attribute of that name, or null.
+    const std::string* Attribute(std::string_view attributeName) const;
+    /// The children of that name, in document order.
+    std::vector<const XmlElement*> Children(std::string_view childName) const;
+};
+
+struct XmlLimits {
+    size_t maxDepth = 64;
+    size_t maxElements = 100000;
+};
+
+/// Reads `text` into `root` (the document element). False with `error` (what and the byte
+/// offset) for anything that is not a well-formed document within the limits.
+bool ParseXml(std::string_view text, XmlElement& root, std::string& error, XmlLimits limits = {});
+
+}  // namespace engine
