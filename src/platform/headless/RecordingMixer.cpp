@@ -44,10 +44,11 @@ void RecordingMixer::DropFinished() {
 }
 
 RecordingMixer::Voice* RecordingMixer::FindMutable(int voice) {
-    // Ids grow with the index, so a binary search would do; lists stay short in tests.
-    for (auto it = voices_.rbegin(); it != voices_.rend(); ++it)
-        if (it->id == voice) return &*it;
-    return nullptr;
+    // Ids grow with the index and dropping keeps the order, so the list is sorted by id: a
+    // voice long since dropped is not looked for through the whole list.
+    const auto it = std::lower_bound(voices_.begin(), voices_.end(), voice,
+                                     [](const Voice& v, int id) { return v.id < id; });
+    return it != voices_.end() && it->id == voice ? &*it : nullptr;
 }
 
 const RecordingMixer::Voice* RecordingMixer::Find(int voice) const {

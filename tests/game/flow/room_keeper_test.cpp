@@ -3,6 +3,7 @@
 // any moment.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,13 +225,20 @@ TEST_F(RoomKeeperTest, KilledAtAnyMomentTheSaveIsWholeAndOnlyTheLastChangeIsLost
     long last = -1;
     int interrupted = 0;
     for (int round = 0; round < ROUNDS; ++round) {
+        // The player says when its rooms are up, so that the kill falls among the moves however
+        // slowly the build loads a scene (a sanitizer build takes seconds).
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // The player: the banana goes back and forth between the counter and the floor,
             // and every landing is saved; the count of moves rides in the preferences.
             Log::SetConsole(false);
+            ::close(ready[0]);
             Play();
+            const char up = 'u';
+            if (::write(ready[1], &up, 1) != 1) std::_Exit(2);
             long moves = engine::PlayerPrefs::GetInt("moves", 0);
             for (;;) {
                 Move(Object("Banana"),
@@ -240,12 +248,19 @@ TEST_F(RoomKeeperTest, KilledAtAnyMomentTheSaveIsWholeAndOnlyTheLastChangeIsLost
                 engine::PlayerPrefs::Save();
             }
         }
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::uniform_int_distribution<int>(60, 400)(random)));
+        ::close(ready[1]);
+        char up = 0;
+        pollfd wait{ready[0], POLLIN, 0};
+        const bool started = ::poll(&wait, 1, 120000) == 1 && ::read(ready[0], &up, 1) == 1;
+        ::close(ready[0]);
+        if (started)
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(60, 400)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(started) << "round " << round << ": the player never got its rooms up";
 
         Restart();
         engine::PlayerPrefs::Reset();
