@@ -134,16 +134,20 @@ protected:
                              std::ios::binary);
             res.set_content(std::string(std::istreambuf_iterator<char>(in), {}), "video/webm");
         });
+        // Sent as plain bytes: as application/xml the server compresses it, and compressing the
+        // megabyte the client reads before it gives up took seconds on a loaded machine, past
+        // the frames a case may take.
         server_.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/xml", [](size_t offset,
-                                                                   httplib::DataSink& sink) {
-                if (offset >= (100u << 20)) {
-                    sink.done();
-                    return true;
-                }
-                static const std::string part = "<VAST version=\"4.0\">" + std::string(65516, ' ');
-                return sink.write(part.data(), part.size());
-            });
+            res.set_chunked_content_provider(
+                "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= (100u << 20)) {
+                        sink.done();
+                        return true;
+                    }
+                    static const std::string part =
+                        "<VAST version=\"4.0\">" + std::string(65516, ' ');
+                    return sink.write(part.data(), part.size());
+                });
         });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             for (int i = 0; i < 300 && !stopping_; ++i)
