@@ -127,6 +127,11 @@ std::string Runner::ExecutePointer(const ScriptCommand& c) {
                                                : up))
                 return noCamera;
             break;
+        case K::Move:
+            if (!PointerAt(-1, c.screen, c.x, c.y,
+                           static_cast<int>(engine::InputEvent::Kind::PointerMove)))
+                return noCamera;
+            break;
         case K::Swipe:
             if (!PointerAt(c.pointerId, false, c.x, c.y, down)) return noCamera;
             for (long i = 1; i <= c.count; ++i) {
@@ -178,6 +183,7 @@ std::string Runner::Execute(const ScriptCommand& c) {
         case K::Down:
         case K::Drag:
         case K::Up:
+        case K::Move:
         case K::Swipe:
         case K::Tap:
             return ExecutePointer(c);

@@ -73,6 +73,17 @@ Parsed ParseCommand(const std::vector<std::string>& w, const std::string& line, 
                  : cmd == "drag" ? ScriptCommand::Kind::Drag
                                  : ScriptCommand::Kind::Up;
         ok = Pointer(w, c);
+    } else if (cmd == "move") {
+        // The mouse moves with no button held: "move X Y" or "move screen PX PY".
+        c.kind = ScriptCommand::Kind::Move;
+        c.pointerId = -1;
+        if (w.size() == 3)
+            ok = Num(w[1], c.x) && Num(w[2], c.y);
+        else if (w.size() == 4 && w[1] == "screen") {
+            c.screen = true;
+            ok = Num(w[2], c.x) && Num(w[3], c.y);
+        } else
+            ok = false;
     } else if (cmd == "swipe") {
         c.kind = ScriptCommand::Kind::Swipe;
         ok = w.size() == 7 && Num(w[1], c.pointerId) && Num(w[2], c.x) && Num(w[3], c.y) &&

@@ -14,6 +14,7 @@ struct ScriptCommand {
         Down,
         Drag,
         Up,
+        Move,
         Swipe,
         Tap,
         Click,

@@ -193,7 +193,11 @@ void Engine::HandleInput(const InputEvent& e) {
         case InputEvent::Kind::PointerDown:
         case InputEvent::Kind::PointerDrag:
         case InputEvent::Kind::PointerUp:
+            if (e.pointerId < 0) mousePosition_ = e.screenPosition;
             if (pointerDispatcher_ != nullptr) pointerDispatcher_->Dispatch(e);
+            break;
+        case InputEvent::Kind::PointerMove:
+            mousePosition_ = e.screenPosition;
             break;
         case InputEvent::Kind::BackKey:
             backKeyDown_ = true;

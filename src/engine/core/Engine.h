@@ -27,7 +27,8 @@ struct InputEvent {
         Pause,
         Resume,
         Quit,
-        Resize
+        Resize,
+        PointerMove  // the mouse moved with no button held
     };
     Kind kind = Kind::PointerDown;
     int key = 0;                // Key: an engine::KeyCode value
@@ -107,6 +108,8 @@ public:
     bool keyDown(int key) const;
     /// The keys that went down this frame, in the order they were pressed.
     const std::vector<int>& keysDown() const { return keysDown_; }
+    /// Where the mouse was last seen (screen pixels), button held or not.
+    Vector2 mousePosition() const { return mousePosition_; }
 
     /// Runs the pending Starts, or frees what is pending destruction, now rather than at their
     /// place in the frame (benchmarks and teardown).
@@ -161,6 +164,7 @@ private:
     bool paused_ = false;
     bool backKeyDown_ = false;
     std::vector<int> keysDown_;
+    Vector2 mousePosition_;
     bool iterating_ = false;
 };
 

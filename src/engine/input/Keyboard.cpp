@@ -19,6 +19,12 @@ KeyCode Keyboard::FromName(const std::string& name) {
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return static_cast<KeyCode>(name[0]);
     if (name == "backspace") return KeyCode::Backspace;
     if (name == "enter" || name == "return") return KeyCode::Return;
+    if (name == "space") return KeyCode::Space;
+    if (name == "tab") return KeyCode::Tab;
+    if (name == "left") return KeyCode::LeftArrow;
+    if (name == "right") return KeyCode::RightArrow;
+    if (name == "up") return KeyCode::UpArrow;
+    if (name == "down") return KeyCode::DownArrow;
     return KeyCode::None;
 }
 

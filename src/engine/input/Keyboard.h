@@ -1,5 +1,6 @@
 // Keys typed on a keyboard this frame. Only the keys the game answers are reported: digits
-// (top row and keypad alike), Backspace and Enter; Escape arrives as the back key.
+// (top row and keypad alike), Backspace, Enter, Space, Tab and the arrows (a game pad's
+// pad and buttons arrive as those); Escape arrives as the back key.
 #pragma once
 
 #include <string>
@@ -9,7 +10,9 @@ namespace engine {
 enum class KeyCode : int {
     None = 0,
     Backspace = 8,
+    Tab = 9,
     Return = 13,
+    Space = ' ',
     Alpha0 = '0',
     Alpha1,
     Alpha2,
@@ -20,6 +23,10 @@ enum class KeyCode : int {
     Alpha7,
     Alpha8,
     Alpha9,
+    LeftArrow = 0x101,
+    RightArrow,
+    UpArrow,
+    DownArrow,
 };
 
 class Keyboard {
@@ -28,7 +35,8 @@ public:
     static bool GetKeyDown(KeyCode key);
     /// The digits typed this frame, in order ("42" when 4 and then 2 went down).
     static std::string DigitsDown();
-    /// A script or test's name for a key: "0"…"9", "backspace", "enter"; None when unknown.
+    /// A script or test's name for a key: "0"…"9", "backspace", "enter", "space", "tab",
+    /// "left", "right", "up", "down"; None when unknown.
     static KeyCode FromName(const std::string& name);
 };
 

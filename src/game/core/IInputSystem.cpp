@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/services/Config.h"
 #include "game/core/IOScrollingObject.h"
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
@@ -55,6 +57,7 @@ void IInputSystem::OverlappingListeners(Vector2 p, const ListenerVisitor& visit)
 }
 
 IInputSystem::IObject* IInputSystem::OnPointerDown(const PointerEventData& e) {
+    if (clickHeld_) return ReleaseClickHeld(e);
     currentEventData = &e;
     const Vector2 p = WorldOf(e);
     IObject* r = nullptr;
@@ -72,7 +75,69 @@ IInputSystem::IObject* IInputSystem::OnDrag(const PointerEventData& e) {
 }
 
 IInputSystem::IObject* IInputSystem::OnPointerUp(const PointerEventData& e) {
+    if (swallowUp_ != NO_POINTER && e.pointerId == swallowUp_) {
+        swallowUp_ = NO_POINTER;
+        return nullptr;
+    }
+    PointerEvent* slot = pointerEvents[SlotOf(e.pointerId)].get();
+    IObject* h = slot != nullptr ? slot->iObject.get() : nullptr;
+    if (!releasingAll_ && h != nullptr && h != iSystem->scrollingListner.get() &&
+        (e.position - slot->startScreenPos).magnitude() <= CLICK_SLOP_PIXELS && ClickMoveClick()) {
+        // A click: what it took stays held (a copy in the palette is pulled out first).
+        const Vector2 p = WorldOf(e);
+        IObject* keep = h->isStatic ? h->PickForClick(p, e.pointerId) : h;
+        if (keep != nullptr && keep->IsSelected()) {
+            clickHeld_ = keep;
+            clickPointer_ = e.pointerId;
+            lastMouse_ = e.position;
+            cachePointerEventData(e, TouchStatus::Dragged, p, keep);
+            return keep;
+        }
+    }
     return Follow(e, TouchStatus::Up, &IObject::OnPointerUp);
+}
+
+bool IInputSystem::ClickMoveClick() {
+    return engine::Config::GetBool(CLICK_MOVE_CLICK, false);
+}
+
+IInputSystem::IObject* IInputSystem::ReleaseClickHeld(const PointerEventData& e) {
+    IObject* held = clickHeld_.get();
+    clickHeld_.reset();
+    swallowUp_ = e.pointerId;
+    if (held == nullptr || !held->IsSelected()) return nullptr;
+    currentEventData = &e;
+    const Vector2 p = WorldOf(e);
+    held->OnPointerDrag(p, clickPointer_);
+    // It is let go where the click is, not where the trailing good has got to.
+    const Vector3 at = held->Position();
+    held->OnPositionUpdate(Vector3(p.x + held->offset.x, p.y + held->offset.y, at.z));
+    held->OnPointerUp(p, clickPointer_);
+    if (PointerEvent* slot = pointerEvents[SlotOf(clickPointer_)].get()) slot->iObject.reset();
+    clickPointer_ = NO_POINTER;
+    currentEventData = nullptr;
+    return held;
+}
+
+void IInputSystem::Update() {
+    IObject* held = clickHeld_.get();
+    if (held == nullptr) return;
+    if (!held->IsSelected()) {  // taken away meanwhile (a pause, another room)
+        clickHeld_.reset();
+        return;
+    }
+    if (clickPointer_ >= 0) return;  // a finger does not hover: the good waits for the next tap
+    const Vector2 screen = engine::Engine::Instance().mousePosition();
+    if (screen == lastMouse_) return;
+    lastMouse_ = screen;
+    PointerEventData moved;
+    moved.pointerId = clickPointer_;
+    moved.position = screen;
+    currentEventData = &moved;
+    const Vector2 p = WorldOf(moved);
+    held->OnPointerDrag(p, clickPointer_);
+    cachePointerEventData(moved, TouchStatus::Dragged, p, held);
+    currentEventData = nullptr;
 }
 
 IInputSystem::IObject* IInputSystem::Follow(const PointerEventData& e, TouchStatus status,
@@ -160,12 +225,17 @@ IInputSystem::IObject* IInputSystem::GetPointerEventListener(int pointerId) cons
 }
 
 void IInputSystem::OnApplicationPause() {
+    clickHeld_.reset();
+    clickPointer_ = NO_POINTER;
+    swallowUp_ = NO_POINTER;
+    releasingAll_ = true;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         PointerEvent* slot = pointerEvents[i].get();
         if (slot == nullptr || !slot->iObject) continue;
         const PointerEventData last = slot->eventData;  // the up rewrites the slot
         OnPointerUp(last);
     }
+    releasingAll_ = false;
 }
 
 }  // namespace Core::Systems

@@ -56,6 +56,10 @@ public:
     static constexpr int HIT_COUNT = 10;
     static constexpr float TAP_TIME = 0.25f;
     static constexpr float QUERY_DISTANCE = 500.0f;
+    /// The setting that turns click-move-click play on.
+    static constexpr const char* CLICK_MOVE_CLICK = "click-move-click";
+    /// A press that moves less than this many pixels before it is let go is a click.
+    static constexpr float CLICK_SLOP_PIXELS = 12.0f;
 
     explicit IInputSystem(InteractiveSystem* owner);
     virtual ~IInputSystem();
@@ -69,8 +73,18 @@ public:
     const engine::PointerEventData* GetPointerEventData(int pointerId) const;
     /// The slot's handling object (null after release).
     IObject* GetPointerEventListener(int pointerId) const;
-    /// Releases every pointer still held, in slot order (the mouse last).
+    /// Releases every pointer still held, in slot order (the mouse last), and what a click
+    /// holds.
     void OnApplicationPause();
+
+    /// Click-move-click play (the setting "click-move-click"): a click picks a good or a
+    /// character up, it follows the mouse with no button held, and the next click (anywhere)
+    /// lets it go there. A press that drags still drags as usual.
+    static bool ClickMoveClick();
+    /// Each frame, from the room: what a click holds follows the mouse.
+    void Update();
+    /// What a click holds now, if anything.
+    IObject* ClickHeld() const { return clickHeld_.get(); }
 
     const PointerEvent* Slot(int pointerId) const { return pointerEvents[SlotOf(pointerId)].get(); }
 
@@ -95,6 +109,16 @@ private:
     void cachePointerEventData(const engine::PointerEventData& event, TouchStatus status,
                                engine::Vector2 p, IObject* handler);
     void OnTap(PointerEvent& slot);
+    /// The second click: the held object goes where the pointer is and is let go.
+    IObject* ReleaseClickHeld(const engine::PointerEventData& event);
+
+    static constexpr int NO_POINTER = -999;
+    engine::Ref<IObject> clickHeld_;
+    int clickPointer_ = NO_POINTER;
+    /// The pointer whose next up belongs to a second click, already handled at its down.
+    int swallowUp_ = NO_POINTER;
+    engine::Vector2 lastMouse_;
+    bool releasingAll_ = false;
 };
 
 }  // namespace Core::Systems

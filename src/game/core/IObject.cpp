@@ -234,6 +234,10 @@ void IObject::OnReleased() {
     hoverInteractor.reset();
 }
 
+IObject* IObject::PickForClick(Vector2, int) {
+    return nullptr;
+}
+
 void IObject::KeepState(nlohmann::json&) const {}
 
 void IObject::RestoreState(const nlohmann::json&) {}

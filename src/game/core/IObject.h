@@ -77,6 +77,9 @@ public:
     /// While held over `interactor` (which passes the filter): true claims it.
     virtual bool OnHover(IEntity* interactor);
     virtual bool OnTap(engine::Vector2 worldPoint, int pointerId);
+    /// Click-move-click play: a click on this fixed object ends; what should the pointer hold
+    /// now? Base: nothing (the click ends as usual). The palette pulls the clicked copy out.
+    virtual IObject* PickForClick(engine::Vector2 worldPoint, int pointerId);
     /// Offers this object to a receiver.
     virtual bool OnHandleInteractor(IEntity* intercator);
     virtual void PlayGroundHitSound();

@@ -87,6 +87,7 @@ void InteractiveSystem::StartIObjects() {
 }
 
 void InteractiveSystem::Update() {
+    if (iInputSystem) iInputSystem->Update();
     updateList_.clear();
     for (auto& [key, o] : iObjects)
         updateList_.push_back(o);

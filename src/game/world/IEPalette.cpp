@@ -270,6 +270,12 @@ IObject* IEPalette::OnPointerUp(Vector2, int pointerId) {
     return this;
 }
 
+IObject* IEPalette::PickForClick(Vector2, int pointerId) {
+    if (pointerId != dragPointerId || !dragObject || charSelected || LockOf(dragObject.get()))
+        return nullptr;
+    return OnPointerDrag({dragStart.x, dragStart.y + DRAG_THRESHOLD}, pointerId);
+}
+
 bool IEPalette::OnTap(Vector2, int) {
     return true;
 }

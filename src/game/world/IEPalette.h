@@ -109,6 +109,8 @@ public:
     IObject* OnPointerDrag(engine::Vector2 worldPoint, int pointerId) override;
     /// Ends the scroll with a fling; a plain tap on a locked character starts its unlock.
     IObject* OnPointerUp(engine::Vector2 worldPoint, int pointerId) override;
+    /// A click on an unlocked copy pulls it out, as a drag upwards would.
+    IObject* PickForClick(engine::Vector2 worldPoint, int pointerId) override;
     /// A tap on the strip is the strip's own: it never reaches the empty room behind it.
     bool OnTap(engine::Vector2 worldPoint, int pointerId) override;
     /// Takes a character back into the strip while it is shown and the character's middle lies

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -59,6 +60,9 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
         return;
     }
     IMG_Init(IMG_INIT_PNG);
+    // Game pads are optional: without the subsystem the keyboard still plays.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine::Log::Info(std::string("Window: no game pads (") + SDL_GetError() + ")");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -122,6 +126,7 @@ SdlBackend::~SdlBackend() {
     renderer_.reset();
     if (sdlRenderer_ != nullptr) SDL_DestroyRenderer(sdlRenderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -182,6 +187,12 @@ void TranslateKey(SDL_Keycode sym, std::vector<engine::InputEvent>& out) {
     if (sym == SDLK_KP_0) key = '0';
     if (sym == SDLK_BACKSPACE) key = static_cast<int>(engine::KeyCode::Backspace);
     if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) key = static_cast<int>(engine::KeyCode::Return);
+    if (sym == SDLK_SPACE) key = static_cast<int>(engine::KeyCode::Space);
+    if (sym == SDLK_TAB) key = static_cast<int>(engine::KeyCode::Tab);
+    if (sym == SDLK_LEFT) key = static_cast<int>(engine::KeyCode::LeftArrow);
+    if (sym == SDLK_RIGHT) key = static_cast<int>(engine::KeyCode::RightArrow);
+    if (sym == SDLK_UP) key = static_cast<int>(engine::KeyCode::UpArrow);
+    if (sym == SDLK_DOWN) key = static_cast<int>(engine::KeyCode::DownArrow);
     if (key == 0) return;
     engine::InputEvent ev;
     ev.kind = engine::InputEvent::Kind::Key;
@@ -190,6 +201,60 @@ void TranslateKey(SDL_Keycode sym, std::vector<engine::InputEvent>& out) {
 }
 
 }  // namespace
+
+// A game pad plays like the keyboard: its pad or stick moves the hand, A picks up and puts
+// down, Start or Y opens the palette, B is back. Pads are opened as they are plugged in.
+void TranslateController(const SDL_Event& e, std::vector<engine::InputEvent>& out) {
+    using engine::KeyCode;
+    auto key = [&out](KeyCode k) {
+        engine::InputEvent ev;
+        ev.kind = engine::InputEvent::Kind::Key;
+        ev.key = static_cast<int>(k);
+        out.push_back(ev);
+    };
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+        SDL_GameControllerOpen(e.cdevice.which);
+    } else if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+        switch (e.cbutton.button) {
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                key(KeyCode::LeftArrow);
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                key(KeyCode::RightArrow);
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                key(KeyCode::UpArrow);
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                key(KeyCode::DownArrow);
+                break;
+            case SDL_CONTROLLER_BUTTON_A:
+                key(KeyCode::Space);
+                break;
+            case SDL_CONTROLLER_BUTTON_START:
+            case SDL_CONTROLLER_BUTTON_Y:
+                key(KeyCode::Tab);
+                break;
+            case SDL_CONTROLLER_BUTTON_B:
+                Push(out, engine::InputEvent::Kind::BackKey);
+                break;
+            default:
+                break;
+        }
+    } else if (e.type == SDL_CONTROLLERAXISMOTION) {
+        // One step each time the stick is pushed past half way (it must come back first).
+        static int pushed[2] = {0, 0};
+        const int axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? 0
+                         : e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1
+                                                                     : -1;
+        if (axis < 0) return;
+        const int dir = e.caxis.value > 16000 ? 1 : e.caxis.value < -16000 ? -1 : 0;
+        if (dir != 0 && pushed[axis] == 0)
+            key(axis == 0 ? (dir < 0 ? KeyCode::LeftArrow : KeyCode::RightArrow)
+                          : (dir < 0 ? KeyCode::UpArrow : KeyCode::DownArrow));
+        if (std::abs(e.caxis.value) < 8000 || dir != 0) pushed[axis] = dir;
+    }
+}
 
 void SdlBackend::SetPaused(bool paused, std::vector<engine::InputEvent>& out) {
     if (paused_ == paused) return;
@@ -209,10 +274,11 @@ void SdlBackend::TranslateMouse(const SDL_Event& e, std::vector<engine::InputEve
             Push(out, Kind::PointerDown, -1, mousePosition_);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             mousePosition_ =
                 WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            Push(out, Kind::PointerDrag, -1, mousePosition_);
+            // Moves with no button held are for click-move-click play.
+            Push(out, mouseDown_ ? Kind::PointerDrag : Kind::PointerMove, -1, mousePosition_);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
@@ -292,6 +358,11 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<engine::InputEvent>& 
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat == 0) TranslateKey(e.key.keysym.sym, out);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+            TranslateController(e, out);
             break;
         case SDL_WINDOWEVENT:
             TranslateWindow(e.window, out);
