@@ -429,7 +429,9 @@ TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
         return e;
     };
     const Row rows[] = {
-        {"mouse motion without a press", mouse(SDL_MOUSEMOTION, 5, 5), {}},
+        {"mouse motion without a press",
+         mouse(SDL_MOUSEMOTION, 5, 5),
+         {ptr(Kind::PointerMove, -1, 5, 195)}},
         {"mouse down, y flipped",
          mouse(SDL_MOUSEBUTTONDOWN, 10, 20),
          {ptr(Kind::PointerDown, -1, 10, 180)}},
@@ -453,6 +455,8 @@ TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
          {ptr(Kind::PointerDown, 0, 160, 100)}},
         {"escape", key(SDLK_ESCAPE), {only(Kind::BackKey)}},
         {"android back", key(SDLK_AC_BACK), {only(Kind::BackKey)}},
+        {"an arrow", key(SDLK_LEFT), {only(Kind::Key)}},
+        {"space", key(SDLK_SPACE), {only(Kind::Key)}},
         {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), {only(Kind::Pause)}},
         {"minimised while paused", window(SDL_WINDOWEVENT_MINIMIZED), {}},
         {"restored", window(SDL_WINDOWEVENT_RESTORED), {only(Kind::Resume)}},
@@ -516,7 +520,8 @@ TEST(SdlBackendTest, MouseReleasedWhileHiddenIsEndedOnShowAndFocusGain) {
     EXPECT_EQ(translate(window(SDL_WINDOWEVENT_HIDDEN)), (Got{{Kind::Pause, {}}}));
     EXPECT_EQ(translate(window(SDL_WINDOWEVENT_SHOWN)),
               (Got{{Kind::PointerUp, {50, 130}}, {Kind::Resume, {}}}));
-    EXPECT_EQ(translate(mouse(SDL_MOUSEMOTION, 60, 80)), Got{}) << "no drag without a button";
+    EXPECT_EQ(translate(mouse(SDL_MOUSEMOTION, 60, 80)), (Got{{Kind::PointerMove, {60, 120}}}))
+        << "no drag without a button, only a move";
     EXPECT_EQ(translate(mouse(SDL_MOUSEBUTTONDOWN, 70, 90)), (Got{{Kind::PointerDown, {70, 110}}}));
     EXPECT_EQ(translate(mouse(SDL_MOUSEBUTTONUP, 70, 90)), (Got{{Kind::PointerUp, {70, 110}}}));
 
