@@ -8,6 +8,8 @@
 #include <ctime>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
@@ -60,6 +62,9 @@ public:
         engine::Resources::SetDownloadFolder(engine::WebRequest::cacheFolder());
         engine::Application::SetReachabilityProvider(
             [this] { return reachability_.internetReachability(); });
+        // The page decodes its pictures while it loads and cannot yet draw one fetched later,
+        // so the cross-promotion (thumbnails and icons fetched at run time) stays off here.
+        engine::Config::Set("moreApps.catalogueHost", "");
         if (o.headless) {
             // A scripted run never opens anything: it records what would have opened.
             engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
