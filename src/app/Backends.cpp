@@ -17,6 +17,7 @@
 #include "engine/services/Config.h"
 #include "engine/services/DeviceClock.h"
 #include "engine/services/NativePlugin.h"
+#include "engine/services/ParentSwitches.h"
 #include "engine/services/WebViewHost.h"
 #include "engine/web/Reachability.h"
 #include "engine/web/WebRequest.h"
@@ -142,9 +143,15 @@ public:
 private:
     static platform::sdl::SdlOptions MakeOptions(const Options& o) {
         platform::sdl::SdlOptions s;
-        s.width = o.width;
-        s.height = o.height;
-        s.fullscreen = o.fullscreen;
+        // --size wins over the setting, as the automation interface documents it.
+        if (o.sizeGiven || !engine::ParentSwitches::windowSize(s.width, s.height)) {
+            s.width = o.width;
+            s.height = o.height;
+        }
+        s.fullscreen = engine::ParentSwitches::fullscreen();
+        s.hideCursor = engine::ParentSwitches::hideCursor();
+        s.sound = !engine::ParentSwitches::mute();
+        s.kiosk = engine::ParentSwitches::noQuit();
         if (o.renderer == "software") s.renderer = platform::sdl::RendererChoice::Software;
         if (o.renderer == "hardware") s.renderer = platform::sdl::RendererChoice::Hardware;
         return s;

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scenes.h"
 #include "engine/scene/Serialization.h"
@@ -69,6 +70,8 @@ json BuildDump() {
     d["frame"] = engine::Time::frameCount;
     d["time"] = engine::Time::time;
     d["scene"] = engine::Scenes::GetActiveScene().name;
+    d["quitRequested"] = engine::Engine::Instance().quitRequested();
+    d["screen"] = {{"width", engine::Screen::width}, {"height", engine::Screen::height}};
     json nodes = json::array();
     for (engine::Node* r : engine::Engine::Instance().Roots())
         AddNode(r, nodes);

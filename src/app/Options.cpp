@@ -1,16 +1,79 @@
 #include "app/Options.h"
 
+#include <algorithm>
+
 #include "engine/core/Numbers.h"
+#include "engine/services/ParentSwitches.h"
 
 namespace app {
 
+namespace {
+
+struct FlagHelp {
+    const char* flag;
+    const char* help;
+};
+
+// One line per flag, in the order --help lists them.
+constexpr FlagHelp FLAGS[] = {
+    {"--help, -h", "this list"},
+    {"--fullscreen", "fill the whole screen (setting \"fullscreen\": true)"},
+    {"--windowed", "play in a window, even when the settings ask for full screen"},
+    {"--window-size WxH", "the window's size, e.g. 1280x720 (setting \"window-size\")"},
+    {"--mute", "no sound at all (setting \"mute\": true)"},
+    {"--music-volume V", "music loudness from 0 to 1 (setting \"music-volume\")"},
+    {"--effects-volume V", "loudness of every other sound, 0 to 1 (setting \"effects-volume\")"},
+    {"--no-quit", "kiosk: back never quits; hold the corner control 2 s or use the parents' page"},
+    {"--hide-cursor", "no mouse pointer over the window, for touch screens (\"hide-cursor\")"},
+    {"--big-targets", "touch areas at least 48 px (at 720p) around every good (\"big-targets\")"},
+    {"--renderer software|hardware", "how the window is drawn; default: hardware with a GPU"},
+    {"--data DIR", "the shipped data folder (scenes, art, sounds, config.json)"},
+    {"--user-dir DIR", "the user folder (preferences, saved rooms, caches)"},
+    {"--config KEY=VALUE", "override one setting of config.json; may repeat"},
+    {"--headless", "no window: automation and tests"},
+    {"--scene NAME|INDEX", "the first scene; default: build index 0"},
+    {"--script FILE", "headless: follow a script (docs/automation.md)"},
+    {"--fixed-dt S", "a fixed frame time in seconds, for reproducible runs"},
+    {"--seed N", "the random seed"},
+    {"--size WxH", "the headless frame's size (and the window's); default 1280x720"},
+    {"--frames N", "stop after N frames"},
+    {"--dump FILE", "write the world as JSON at the end"},
+    {"--screenshot FILE", "write a PNG of the last frame"},
+};
+
+// A parents' switch: the flag stores its value under the setting of the same name.
+struct Switch {
+    const char* flag;
+    const char* setting;
+    const char* value;  // null: the flag takes a value
+};
+
+constexpr Switch SWITCHES[] = {
+    {"--fullscreen", "fullscreen", "true"},
+    {"--windowed", "fullscreen", "false"},
+    {"--mute", "mute", "true"},
+    {"--no-quit", "no-quit", "true"},
+    {"--hide-cursor", "hide-cursor", "true"},
+    {"--big-targets", "big-targets", "true"},
+    {"--music-volume", "music-volume", nullptr},
+    {"--effects-volume", "effects-volume", nullptr},
+    {"--window-size", "window-size", nullptr},
+};
+
+bool ParseVolume(const std::string& text, float& v) {
+    return engine::ParseNumber(text, v) && v >= 0.0f && v <= 1.0f;
+}
+
+}  // namespace
+
 std::string Usage() {
-    return "usage: wobblemart [--headless] [--fullscreen] [--renderer software|hardware]\n"
-           "                  [--scene NAME|INDEX] [--script FILE]\n"
-           "                  [--fixed-dt S] [--seed N] [--size WxH] [--data DIR] [--user-dir "
-           "DIR]\n"
-           "                  [--config KEY=VALUE]... [--frames N] [--dump FILE] [--screenshot "
-           "FILE]\n";
+    std::string out = "usage: wobblemart [flags]\n";
+    for (const FlagHelp& f : FLAGS) {
+        std::string line = std::string("  ") + f.flag;
+        line.resize(std::max<size_t>(line.size() + 1, 32), ' ');
+        out += line + f.help + "\n";
+    }
+    return out;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -26,10 +89,28 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return true;
         };
         std::string v;
-        if (a == "--headless")
+        const Switch* sw = nullptr;
+        for (const Switch& s : SWITCHES)
+            if (a == s.flag) sw = &s;
+        if (sw != nullptr) {
+            if (sw->value != nullptr) {
+                o.config.push_back(std::string(sw->setting) + "=" + sw->value);
+                continue;
+            }
+            if (!value(v)) return std::nullopt;
+            float vol = 0;
+            int w = 0, h = 0;
+            if (a == "--window-size" ? !engine::ParentSwitches::ParseSize(v, w, h)
+                                     : !ParseVolume(v, vol)) {
+                error = a + (a == "--window-size" ? " expects WxH, e.g. 1280x720"
+                                                  : " expects a number from 0 to 1");
+                return std::nullopt;
+            }
+            // Quoted, so the size stays a string and the volume keeps its number.
+            o.config.push_back(std::string(sw->setting) + "=" +
+                               (a == "--window-size" ? "\"" + v + "\"" : v));
+        } else if (a == "--headless")
             o.headless = true;
-        else if (a == "--fullscreen")
-            o.fullscreen = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--renderer") {
@@ -75,17 +156,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             o.frames = n;
         } else if (a == "--size") {
-            if (!value(v)) return std::nullopt;
-            size_t x = v.find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !engine::ParseNumber(v.substr(0, x), w) ||
-                !engine::ParseNumber(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 ||
-                h > 8192) {
+            if (!value(v) || !engine::ParentSwitches::ParseSize(v, o.width, o.height)) {
                 error = "--size expects WxH, e.g. 1280x720";
                 return std::nullopt;
             }
-            o.width = w;
-            o.height = h;
+            o.sizeGiven = true;
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;

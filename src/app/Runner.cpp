@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/Dump.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -19,6 +20,7 @@
 #include "engine/services/Config.h"
 #include "engine/services/DeviceClock.h"
 #include "engine/services/DialogAnswers.h"
+#include "engine/services/ParentSwitches.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/Random.h"
 #include "engine/services/WebViewHost.h"
@@ -57,6 +59,10 @@ void Runner::Setup() {
     engine::Config::Load(data + "/config.json");
     for (const auto& c : options_.config)
         engine::Config::Override(c);
+    engine::ParentSwitches::Apply();
+    engine::AudioListener::mute = engine::ParentSwitches::mute();
+    engine::AudioListener::musicVolume = engine::ParentSwitches::musicVolume();
+    engine::AudioListener::effectsVolume = engine::ParentSwitches::effectsVolume();
     engine::Random::InitState(options_.seed.value_or(engine::Random::DEFAULT_SEED));
     if (options_.headless) {
         // Reproducible runs (native and browser alike): a fixed wall clock, 2026-01-01 12:00:00

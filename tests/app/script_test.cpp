@@ -111,6 +111,35 @@ TEST(OptionsTest, ParsesFlagsAndRefusesBadValues) {
     }
 }
 
+// Every parents' switch becomes the setting of the same name, in command-line order, so a
+// later flag wins over an earlier one and both win over data/config.json.
+TEST(OptionsTest, ParentsSwitchesBecomeSettingsOfTheSameName) {
+    std::string error;
+    auto o = app::ParseOptions(
+        {"--fullscreen", "--mute", "--music-volume", "0.4", "--effects-volume", "1", "--no-quit",
+         "--hide-cursor", "--big-targets", "--window-size", "1024x768", "--windowed"},
+        error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->config, (std::vector<std::string>{
+                             "fullscreen=true", "mute=true", "music-volume=0.4", "effects-volume=1",
+                             "no-quit=true", "hide-cursor=true", "big-targets=true",
+                             "window-size=\"1024x768\"", "fullscreen=false"}));
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--music-volume", "2"},
+                                         {"--effects-volume", "-0.1"},
+                                         {"--music-volume"},
+                                         {"--window-size", "1024"},
+                                         {"--window-size", "8x8"}}) {
+        EXPECT_FALSE(app::ParseOptions(bad, error)) << bad.front();
+        EXPECT_FALSE(error.empty());
+    }
+    // --help names every flag the parser takes, each on a line of its own.
+    const std::string usage = app::Usage();
+    for (const char* flag : {"--fullscreen", "--windowed", "--window-size", "--mute",
+                             "--music-volume", "--effects-volume", "--no-quit", "--hide-cursor",
+                             "--big-targets", "--help", "--size", "--config", "--user-dir"})
+        EXPECT_NE(usage.find(std::string("\n  ") + flag), std::string::npos) << flag;
+}
+
 // The binary itself: a malformed script line ends the run with a non-zero status.
 TEST(BinaryTest, MalformedScriptExitsNonZeroNamingTheLine) {
     const std::string script = ::testing::TempDir() + "bad.script";

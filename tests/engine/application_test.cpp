@@ -222,4 +222,34 @@ TEST_F(ApplicationTest, QuitAndReachabilityReachTheirSources) {
               NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
+TEST_F(ApplicationTest, KioskModeRefusesEveryQuitButTheGrownUps) {
+    Application::SetKioskMode(true);
+    Application::Quit();
+    InputEvent close;
+    close.kind = InputEvent::Kind::Quit;
+    Engine::Instance().QueueInput(close);
+    Engine::Instance().Step(0.02f);
+    EXPECT_FALSE(Application::isQuitting());
+    Application::QuitByGrownUp();
+    EXPECT_TRUE(Application::isQuitting());
+}
+
+// A second back key within half a second of the last one that counted is not seen.
+TEST_F(ApplicationTest, AQuickSecondBackKeyIsIgnored) {
+    auto pressAfter = [](int frames) {
+        for (int i = 0; i < frames; ++i)
+            Engine::Instance().Step(0.02f);
+        InputEvent back;
+        back.kind = InputEvent::Kind::BackKey;
+        Engine::Instance().QueueInput(back);
+        Engine::Instance().Step(0.02f);
+        return Application::GetBackKeyDown();
+    };
+    EXPECT_TRUE(pressAfter(0));
+    EXPECT_FALSE(pressAfter(5));   // 0.12 s later
+    EXPECT_FALSE(pressAfter(15));  // 0.44 s after the first: still too soon
+    EXPECT_TRUE(pressAfter(3));    // 0.52 s after the first
+    EXPECT_TRUE(pressAfter(25));   // slow presses all count
+}
+
 }  // namespace

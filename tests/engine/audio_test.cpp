@@ -121,6 +121,26 @@ TEST_F(AudioTest, SourcePlaysStopsAndLogsEveryStart) {
     EXPECT_TRUE(Log::ContainsError("PlayOneShot without a clip"));
 }
 
+TEST_F(AudioTest, MusicAndEffectsFollowTheirOwnVolumesAndMuteSilencesBoth) {
+    Node* n = Node::Create("Room");
+    auto* music = n->AddComponent<AudioSource>();
+    music->clip = AudioClip::Load("Audio/drop");
+    music->music = true;
+    auto* effect = Node::Create("Banana", n)->AddComponent<AudioSource>();
+    effect->clip = AudioClip::Load("Audio/drop");
+    AudioListener::musicVolume = 0.5f;
+    AudioListener::effectsVolume = 0.25f;
+    music->Play();
+    effect->Play();
+    EXPECT_EQ(mixer_.volumes, (std::vector<float>{0.5f, 0.25f}));
+    // Live: the voices follow the listener on the next frame, and still count as playing.
+    AudioListener::mute = true;
+    Engine::Instance().Step(0.02f);
+    EXPECT_EQ(mixer_.volumes, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_TRUE(music->isPlaying() && effect->isPlaying());
+    AudioListener::Reset();
+}
+
 TEST_F(AudioTest, PlayOnAwakeStartsWhenEnabledAndDisableStops) {
     Node* n = Node::Create("Music");
     n->SetActive(false);

@@ -2,6 +2,14 @@
 # fixed frame time and seed make a run reproducible), then the script's expectations against
 # the dump. Arguments: BIN, SCRIPT, SRC, OUT, CHECK.
 file(REMOVE_RECURSE ${OUT})
+# "# args FLAG..." lines of the script add command-line flags (parents' switches, --size).
+file(STRINGS ${SCRIPT} arg_lines REGEX "^# args ")
+set(extra_args "")
+foreach(line ${arg_lines})
+  string(REGEX REPLACE "^# args " "" line "${line}")
+  separate_arguments(line UNIX_COMMAND "${line}")
+  list(APPEND extra_args ${line})
+endforeach()
 file(MAKE_DIRECTORY ${OUT}/run1 ${OUT}/run2)
 foreach(run run1 run2)
   # The same fresh user folder each time, so nothing differs between the runs but chance.
@@ -9,7 +17,7 @@ foreach(run run1 run2)
   execute_process(
     COMMAND ${BIN} --headless --data ${SRC}/data --user-dir ${OUT}/user
             --script ${SCRIPT} --fixed-dt 0.0166667 --seed 1 --dump ${OUT}/${run}/dump.json
-            --screenshot ${OUT}/${run}/last.png
+            --screenshot ${OUT}/${run}/last.png ${extra_args}
     WORKING_DIRECTORY ${OUT}/${run}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

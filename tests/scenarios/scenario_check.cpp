@@ -18,6 +18,7 @@
 //   # expect objects-in-their-rooms     every draggable object that belongs to a room has its
 //                                       body inside that room's box (whatever the rooms are)
 //   # expect positions-finite           every node's position and local position are numbers
+//   # expect dump KEY OP VALUE          a top-level value of the dump (quitRequested, frame, …)
 //   # expect at FILE <expectation>      any of the above, against the dump that the script's
 //                                       "dump FILE" line wrote during the run (FILE is found
 //                                       next to DUMP), to check a moment in the middle
@@ -272,6 +273,13 @@ bool Check(const json& dump, const std::string& kind, std::istringstream& in,
         }
         what += " [" + std::to_string(count) + " nodes]";
         if (count == 0) ok = false;
+    } else if (kind == "dump") {
+        std::string key, op, value;
+        in >> key >> op;
+        std::getline(in >> std::ws, value);
+        const json actual = dump.contains(key) ? dump[key] : json();
+        ok = Compare(actual, op, value);
+        what = "dump " + key + " " + op + " " + value + " (actual " + actual.dump() + ")";
     } else if (kind == "no-errors") {
         ok = true;
         for (const auto& l : dump["logs"])

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
@@ -17,6 +18,7 @@ class EngineReset : public ::testing::EmptyTestEventListener {
         engine::MobileAds::Reset();
         engine::Log::Reset();
         engine::Log::SetConsole(false);
+        engine::AudioListener::Reset();
         // Tests never start a real browser.
         engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
     }

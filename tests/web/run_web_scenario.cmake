@@ -4,6 +4,14 @@
 file(REMOVE_RECURSE ${OUT})
 get_filename_component(folder ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME)
+# "# args FLAG..." lines of the script add command-line flags, as in the native run.
+file(STRINGS ${SCRIPT} arg_lines REGEX "^# args ")
+set(extra_args "")
+foreach(line ${arg_lines})
+  string(REGEX REPLACE "^# args " "" line "${line}")
+  separate_arguments(line UNIX_COMMAND "${line}")
+  list(APPEND extra_args ${line})
+endforeach()
 foreach(run run1 run2)
   # The page starts with an empty in-memory user folder each time; what the script dumps on the
   # way lands beside the final dump, as in the native run.
@@ -12,7 +20,7 @@ foreach(run run1 run2)
       --file "/scenarios/${name}|/run/scenario.script"
       --cwd /run/out --collect /run/out
       -- --headless --data /data --user-dir /run/user --script /run/scenario.script
-      --fixed-dt 0.0166667 --seed 1 --dump /run/out/dump.json --screenshot /run/out/last.png
+      --fixed-dt 0.0166667 --seed 1 --dump /run/out/dump.json --screenshot /run/out/last.png ${extra_args}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "browser scenario ${SCRIPT} failed (${rc}):\n${out}\n${err}")

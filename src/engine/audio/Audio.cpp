@@ -159,6 +159,7 @@ void AudioSource::VisitFields(FieldVisitor& v) {
     v.Field("volume", volume);
     v.Field("playOnAwake", playOnAwake);
     v.Field("mute", mute);
+    v.Field("music", music);
 }
 
 void AudioSource::OnEnable() {
@@ -176,6 +177,7 @@ void AudioSource::DumpState(nlohmann::json& out) const {
     out["clip"] = clip ? clip->resourcePath : "";
     out["playing"] = isPlaying();
     out["volume"] = volume;
+    out["heardVolume"] = EffectiveVolume();
 }
 
 }  // namespace engine

@@ -72,11 +72,25 @@ const std::vector<SoundLogEntry>& SoundLog();
 long SoundLogDropped();
 void ClearSoundLog();
 
-/// The listener's master volume (0…1): multiplies every source's volume. The parents' sound
-/// switch sets it to 0 or 1; sounds still start and count as playing.
+/// The listener's volumes (0…1). `volume` multiplies every source: the parents' sound switch
+/// sets it to 0 or 1. `musicVolume` multiplies the sources marked as music, `effectsVolume`
+/// every other one (the settings "music-volume" and "effects-volume"). `mute` (the setting
+/// "mute") silences everything whatever the others say. Sounds still start and count as
+/// playing, so the game behaves the same with or without sound.
 class AudioListener {
 public:
     static inline float volume = 1.0f;
+    static inline float musicVolume = 1.0f;
+    static inline float effectsVolume = 1.0f;
+    static inline bool mute = false;
+    /// What a source's own volume is multiplied by.
+    static float Gain(bool music) {
+        return mute ? 0.0f : volume * (music ? musicVolume : effectsVolume);
+    }
+    static void Reset() {
+        volume = musicVolume = effectsVolume = 1.0f;
+        mute = false;
+    }
 };
 
 class AudioSource : public Component {
@@ -88,6 +102,8 @@ public:
     bool playOnAwake = false;
     /// Keeps playing (and counting as playing) at zero volume.
     bool mute = false;
+    /// Plays music: the listener's music volume applies instead of the effects volume.
+    bool music = false;
 
     /// Plays `clip` from the start on the source's own voice (stops what that voice played).
     void Play();
@@ -112,7 +128,7 @@ private:
         float scale = 1.0f;
     };
     void Record(const AudioClip& c);
-    float EffectiveVolume() const { return mute ? 0.0f : volume * AudioListener::volume; }
+    float EffectiveVolume() const { return mute ? 0.0f : volume * AudioListener::Gain(music); }
     void ApplySettings();
 
     int mainVoice_ = 0;

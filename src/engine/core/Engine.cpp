@@ -200,6 +200,9 @@ void Engine::HandleInput(const InputEvent& e) {
             mousePosition_ = e.screenPosition;
             break;
         case InputEvent::Kind::BackKey:
+            if (lastBackKeyTime_ >= 0.0 && Time::time - lastBackKeyTime_ < BACK_KEY_REPEAT_IGNORED)
+                break;
+            lastBackKeyTime_ = Time::time;
             backKeyDown_ = true;
             break;
         case InputEvent::Kind::Key:
@@ -212,6 +215,10 @@ void Engine::HandleInput(const InputEvent& e) {
             SetPaused(false);
             break;
         case InputEvent::Kind::Quit:
+            if (quitLocked_) {
+                Log::Info("Kiosk mode: the window stays open; a grown-up quits from the corner");
+                break;
+            }
             quitRequested_ = true;
             break;
         case InputEvent::Kind::Resize:

@@ -101,6 +101,13 @@ public:
 
     bool quitRequested() const { return quitRequested_; }
     void RequestQuit() { quitRequested_ = true; }
+    /// Kiosk lock: while set, the window's close request (a Quit event) is refused with a log
+    /// line; only a direct RequestQuit (a grown-up's control) ends the run.
+    void SetQuitLocked(bool locked) { quitLocked_ = locked; }
+    bool quitLocked() const { return quitLocked_; }
+    /// A back key this soon (seconds of frame time) after the last one that counted is
+    /// ignored, so a double press does not leave play and quit at once.
+    static constexpr double BACK_KEY_REPEAT_IGNORED = 0.5;
     bool paused() const { return paused_; }
     /// True during the frame in which the back key (Escape, Android back) went down.
     bool backKeyDown() const { return backKeyDown_; }
@@ -161,7 +168,9 @@ private:
     double fixedAccumulator_ = 0.0;
     int activeSceneHandle_ = 1;
     bool quitRequested_ = false;
+    bool quitLocked_ = false;
     bool paused_ = false;
+    double lastBackKeyTime_ = -1.0;  // negative: none yet
     bool backKeyDown_ = false;
     std::vector<int> keysDown_;
     Vector2 mousePosition_;

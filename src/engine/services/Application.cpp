@@ -182,7 +182,24 @@ void Application::SetDataPath(const std::string& dir) {
 }
 
 void Application::Quit() {
+    if (kioskMode()) {
+        Log::Info(
+            "Kiosk mode: not quitting; a grown-up quits from the corner or the parents' page");
+        return;
+    }
     Engine::Instance().RequestQuit();
+}
+
+void Application::QuitByGrownUp() {
+    Engine::Instance().RequestQuit();
+}
+
+void Application::SetKioskMode(bool on) {
+    Engine::Instance().SetQuitLocked(on);
+}
+
+bool Application::kioskMode() {
+    return Engine::Instance().quitLocked();
 }
 
 bool Application::isQuitting() {
@@ -342,6 +359,7 @@ std::string Application::systemLanguage() {
 
 void Application::Reset() {
     S() = State{};
+    SetKioskMode(false);
 }
 
 }  // namespace engine

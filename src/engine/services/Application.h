@@ -35,8 +35,15 @@ public:
     static const std::string& dataPath();
     static void SetDataPath(const std::string& dir);
 
-    /// Asks the engine to stop after the current frame.
+    /// Asks the engine to stop after the current frame; refused (logged) in kiosk mode.
     static void Quit();
+    /// Quits even in kiosk mode: only for the controls a grown-up reaches (the corner held
+    /// down, the parents' page behind the gate).
+    static void QuitByGrownUp();
+    /// Kiosk mode (the setting "no-quit"): the back key and the window's close button never
+    /// quit.
+    static void SetKioskMode(bool on);
+    static bool kioskMode();
     static bool isQuitting();
     /// True during the frame in which the back key (Escape, Android back) went down, unless a
     /// modal overlay is open: the overlay takes the key then.

@@ -46,6 +46,7 @@ void SceneManager::Start() {
         auto* source = node()->AddComponent<engine::AudioSource>();
         source->clip = backgroundMusic;
         source->loop = true;
+        source->music = true;
         source->Play();
     }
 }

@@ -55,6 +55,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     // A finger is a pointer of its own; no synthetic mouse from touch or touch from mouse.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (options.kiosk) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::Log::Error(std::string("Window: SDL video init failed: ") + SDL_GetError());
         return;
@@ -102,8 +103,9 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     engine::SetImageInfo(&renderer_->images());
     RefreshScreenSize();
 
-    sdlMixer_ = std::make_unique<SdlMixer>();
-    if (sdlMixer_->ok()) {
+    if (options.hideCursor) SDL_ShowCursor(SDL_DISABLE);
+    if (options.sound) sdlMixer_ = std::make_unique<SdlMixer>();
+    if (sdlMixer_ && sdlMixer_->ok()) {
         engine::SetAudioMixer(sdlMixer_.get());
     } else {
         // Without a device the game still runs; sounds are only counted.

@@ -34,6 +34,13 @@ struct SdlOptions {
     bool fullscreen = false;
     bool vsync = true;
     RendererChoice renderer = RendererChoice::Automatic;
+    /// No mouse pointer over the window (touch screens).
+    bool hideCursor = false;
+    /// False: the sound device is never opened (no sound at all); sounds are only counted.
+    bool sound = true;
+    /// Kiosk: the window's close button does not quit, and the terminal's signals end the
+    /// process as they normally would rather than arriving as a close request.
+    bool kiosk = false;
     std::string title = "Wobblemart";
     /// Reads "--fullscreen", "--windowed", "--no-vsync", "--renderer=software|hardware" and
     /// "--window-size=WxH"; returns false for anything else, leaving it to the caller.

@@ -82,6 +82,7 @@ TEST_F(DialogTest, TouchAndKeyboardAnswerAlerts) {
     BackKey();
     Frames(1);
     EXPECT_FALSE(behind->sawBack);
+    Seconds(0.6f);  // a second press sooner would be taken for a double press
     BackKey();
     Frames(1);
     EXPECT_TRUE(behind->sawBack);  // with the dialog gone the screen has it again
