@@ -474,6 +474,19 @@ snd_tap() {
 	emit tap tap
 }
 
+snd_shutter() {
+	# a camera shutter: a sharp mechanical click, a short whirr of the blades, a second click
+	gen sh_click1 synth 0.012 whitenoise vol 0.5 highpass 2000 fade l 0 0 0.012
+	gen sh_body1 synth 0.03 sine 1500/900 fade q 0.001 fade l 0 0 0.03
+	gen sh_whirr synth 0.07 brownnoise bandpass 3000 1q fade q 0.005 0 0.03
+	gen sh_click2 synth 0.015 whitenoise vol 0.5 highpass 1500 fade l 0 0 0.015
+	mix sh_a 0.8 sh_click1 0.5 sh_body1
+	at sh_whirr_at sh_whirr 0.01
+	at sh_b sh_click2 0.09
+	mix sh 1 sh_a 0.4 sh_whirr_at 0.8 sh_b
+	emit shutter sh
+}
+
 snd_button() {
 	# a bubbly UI "pop": a quick upward blip with a soft click on press
 	gen bt_pop synth 0.09 sine 600/1100 fade q 0.003 0 0.05
@@ -689,6 +702,7 @@ snd_gift_wrap_sound
 snd_pick_up
 snd_tap
 snd_button
+snd_shutter
 snd_drum
 snd_xylophone
 snd_clock

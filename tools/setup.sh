@@ -3,6 +3,8 @@
 # configures and builds. Safe to run again: it installs nothing when nothing is missing and
 # rebuilds only what changed.
 #   tools/setup.sh [BUILD_DIR] [extra cmake args...]
+#   WOBBLEMART_TARGETS="wobblemart" tools/setup.sh ...   builds only those targets (./play);
+#       by default everything is built (./test)
 #   tools/setup.sh --web [WEB_BUILD_DIR] [extra cmake args...]   the browser build (Emscripten),
 #       with the browser its tests run in; the page lands in WEB_BUILD_DIR/web
 set -euo pipefail
@@ -79,4 +81,8 @@ if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
     -DWOBBLEMART_WERROR=ON "$@"
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+targets=()
+for t in ${WOBBLEMART_TARGETS:-}; do
+  targets+=(--target "$t")
+done
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"

@@ -18,6 +18,10 @@
 //   # expect objects-in-their-rooms     every draggable object that belongs to a room has its
 //                                       body inside that room's box (whatever the rooms are)
 //   # expect positions-finite           every node's position and local position are numbers
+//   # expect view-inside PATH          the main camera's view lies inside the node's box collider
+//                                       (a room), or inside its sprite (a backdrop)
+//   # expect spans-view-width PATH     the node's sprite reaches both side edges of the view
+//   # expect ui-inside                  every active button and toggle lies inside the screen
 //   # expect dump KEY OP VALUE          a top-level value of the dump (quitRequested, frame, …)
 //   # expect at FILE <expectation>      any of the above, against the dump that the script's
 //                                       "dump FILE" line wrote during the run (FILE is found
@@ -79,6 +83,20 @@ json NodeField(const json& n, const std::string& field) {
     if (dot == std::string::npos) return n.contains(base) ? n[base] : json();
     int axis = field.back() == 'x' ? 0 : field.back() == 'y' ? 1 : 2;
     return n.contains(base) ? n[base][axis] : json();
+}
+
+// True when the box {"min": [x, y], "max": [x, y]} `inner` lies inside `outer` (within 0.001).
+bool Inside(const json& inner, const json& outer) {
+    for (int i = 0; i < 2; ++i) {
+        const json a = inner.is_object() ? inner["min"][i] : json();
+        const json b = inner.is_object() ? inner["max"][i] : json();
+        const json lo = outer.is_object() ? outer["min"][i] : json();
+        const json hi = outer.is_object() ? outer["max"][i] : json();
+        if (!a.is_number() || !b.is_number() || !lo.is_number() || !hi.is_number()) return false;
+        if (a.get<double>() < lo.get<double>() - 1e-3 || b.get<double>() > hi.get<double>() + 1e-3)
+            return false;
+    }
+    return true;
 }
 
 // One expectation of the given kind against `dump`; false in `known` for an unknown kind.
@@ -272,6 +290,55 @@ bool Check(const json& dump, const std::string& kind, std::istringstream& in,
             }
         }
         what += " [" + std::to_string(count) + " nodes]";
+        if (count == 0) ok = false;
+    } else if (kind == "view-inside" || kind == "spans-view-width") {
+        std::string path;
+        in >> std::quoted(path);
+        json view, anyView, box;
+        for (const auto& n : dump["nodes"])
+            for (const auto& c : n["components"]) {
+                if (c["type"] == "Camera" && n["activeInHierarchy"] == true) {
+                    if (n["tag"] == "MainCamera" && view.is_null()) view = c["state"]["view"];
+                    if (anyView.is_null()) anyView = c["state"]["view"];
+                }
+                if (n["path"] == path && box.is_null() &&
+                    (c["type"] == "BoxCollider2D" || c["type"] == "SpriteRenderer") &&
+                    c["state"].contains("bounds"))
+                    box = c["state"]["bounds"];
+            }
+        if (view.is_null()) view = anyView;
+        if (kind == "view-inside") {
+            ok = Inside(view, box);
+        } else if (view.is_object() && box.is_object()) {
+            // Only across: a band of hills need not reach the top and bottom.
+            json across = view;
+            across["min"][1] = box["min"][1];
+            across["max"][1] = box["max"][1];
+            ok = Inside(across, box);
+        }
+        what = kind + " " + path + " (view " + view.dump() + ", bounds " + box.dump() + ")";
+    } else if (kind == "ui-inside") {
+        ok = true;
+        int count = 0;
+        what = "ui-inside";
+        const json screen = {{"min", {0, 0}},
+                             {"max", {dump["screen"]["width"], dump["screen"]["height"]}}};
+        for (const auto& n : dump["nodes"]) {
+            if (n["activeInHierarchy"] != true) continue;
+            bool control = false;
+            json rect;
+            for (const auto& c : n["components"]) {
+                control = control || c["type"] == "Button" || c["type"] == "Toggle";
+                if (c["type"] == "RectTransform") rect = c["state"]["screenRect"];
+            }
+            if (!control) continue;
+            ++count;
+            if (!Inside(rect, screen)) {
+                ok = false;
+                what += " (outside: " + n["path"].get<std::string>() + " " + rect.dump() + ")";
+            }
+        }
+        what += " [" + std::to_string(count) + " controls]";
         if (count == 0) ok = false;
     } else if (kind == "dump") {
         std::string key, op, value;

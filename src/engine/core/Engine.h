@@ -53,6 +53,12 @@ public:
     virtual void PollEvents(std::vector<InputEvent>& out) = 0;
     virtual void Render() = 0;
     virtual void UpdateAudio() = 0;
+    /// Draws the world as it stands now and writes it to `path` as a PNG; false (logged) when
+    /// the backend cannot.
+    virtual bool Screenshot(const std::string& path) {
+        (void)path;
+        return false;
+    }
 };
 
 class Engine {

@@ -119,9 +119,15 @@ void BoxCollider2D::SetSize(Vector2 s) {
     Physics2D::MarkDirty(this);
 }
 
+void BoxCollider2D::SetMinimumSize(Vector2 s) {
+    minimumSize_ = s;
+    Physics2D::MarkDirty(this);
+}
+
 WorldBox2D BoxCollider2D::worldBox() const {
     WorldBox2D b;
-    const Vector2 half = size_ * 0.5f;
+    const Vector2 half =
+        Vector2(std::max(size_.x, minimumSize_.x), std::max(size_.y, minimumSize_.y)) * 0.5f;
     const Node* n = node();
     if (n == nullptr) {
         b.center = offset_;

@@ -40,6 +40,10 @@ public:
     void SetOffset(Vector2 o);
     Vector2 size() const { return size_; }
     void SetSize(Vector2 s);
+    /// The box is never smaller than this on either side (in the node's units), about the
+    /// same centre, whatever SetSize says: big touch areas for small hands. Zero: no minimum.
+    Vector2 minimumSize() const { return minimumSize_; }
+    void SetMinimumSize(Vector2 s);
     bool isTrigger = false;
 
     /// World-space axis-aligned box around the (possibly rotated) collider. z is the node's z.
@@ -68,6 +72,7 @@ private:
     friend class Physics2D;
     Vector2 offset_;
     Vector2 size_ = {1.0f, 1.0f};
+    Vector2 minimumSize_;
     // Written by Physics2D: the box as of the last sync, and the collider's slot in its list.
     WorldBox2D synced_;
     int worldSlot_ = -1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Screen.h"
@@ -106,6 +108,12 @@ Rect Camera::worldRect() const {
     const Vector3 eye = node() != nullptr ? node()->position() : Vector3{};
     const Vector2 view = viewSize();
     return {eye.x - view.x * 0.5f, eye.y - view.y * 0.5f, view.x, view.y};
+}
+
+void Camera::DumpState(nlohmann::json& out) const {
+    const Rect r = worldRect();
+    out["view"] = {{"min", {r.x, r.y}}, {"max", {r.xMax(), r.yMax()}}};
+    out["orthographicSize"] = orthographicSize;
 }
 
 void Camera::VisitFields(FieldVisitor& v) {

@@ -43,6 +43,7 @@ public:
     Rect worldRect() const;
 
     void VisitFields(FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
     void OnEnable() override;
     void OnDisable() override;
     ~Camera() override;

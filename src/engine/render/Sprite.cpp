@@ -60,7 +60,19 @@ bool ReadVector2(const nlohmann::json& j, Vector2& out) {
 // "<path>.sprite.json": {"pivot": [x, y], "pixelsPerUnit": N, "rect": [x, y, w, h]}.
 void ReadSidecar(Sprite& s) {
     // Found by the picture's own rules: no symlink out of the data, absolute only in downloads.
-    const std::string file = ResolveMediaFile(s.resourcePath, {".sprite.json"});
+    // An absolute name is the picture's own file: its sidecar, if any, lies beside it (never the
+    // picture itself read as JSON).
+    std::string file;
+    if (!s.resourcePath.empty() && s.resourcePath.front() == '/') {
+        const size_t slash = s.resourcePath.find_last_of('/');
+        const size_t dot = s.resourcePath.find_last_of('.');
+        const std::string base = dot != std::string::npos && dot > slash
+                                     ? s.resourcePath.substr(0, dot)
+                                     : s.resourcePath;
+        file = Resources::ResolveDownloadedFile(base + ".sprite.json").value_or(std::string{});
+    } else {
+        file = ResolveMediaFile(s.resourcePath, {".sprite.json"});
+    }
     if (file.empty()) return;
     const std::optional<std::string> text = ReadFile(file);
     std::string why = "unreadable";
@@ -396,6 +408,8 @@ void SpriteRenderer::DumpState(nlohmann::json& out) const {
     out["sprite"] = sprite ? sprite->resourcePath : "";
     out["color"] = color.ToHex();
     out["sortingOrder"] = sortingOrder;
+    const Bounds b = bounds();
+    out["bounds"] = {{"min", {b.min().x, b.min().y}}, {"max", {b.max().x, b.max().y}}};
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@ struct ResourceState {
 #endif
     std::unordered_map<std::string, std::unique_ptr<Asset>> cache;
     std::string downloadFolder;
+    std::string photoFolder;
 };
 ResourceState& State() {
     static ResourceState s;
@@ -73,9 +74,14 @@ const std::string& Resources::DownloadFolder() {
     return State().downloadFolder;
 }
 
+void Resources::SetPhotoFolder(const std::string& dir) {
+    State().photoFolder = dir;
+}
+
 std::optional<std::string> Resources::ResolveDownloadedFile(const std::string& path) {
     std::error_code ec;
-    if (!IsInsideFolder(path, State().downloadFolder)) {
+    if (!IsInsideFolder(path, State().downloadFolder) &&
+        (State().photoFolder.empty() || !IsInsideFolder(path, State().photoFolder))) {
         Log::Error("Resources: refused file '" + path + "' outside the download folder");
         return std::nullopt;
     }

@@ -27,6 +27,9 @@ public:
     /// download cache (pictures fetched at run time). Empty: none.
     static void SetDownloadFolder(const std::string& dir);
     static const std::string& DownloadFolder();
+    /// The folder the game saves photos in: its files may be named by absolute path too (the
+    /// photo's thumbnail). Empty: none.
+    static void SetPhotoFolder(const std::string& dir);
     /// An absolute path of an existing file inside the download folder (symlinks resolved),
     /// else nullopt (logged when it lies outside).
     static std::optional<std::string> ResolveDownloadedFile(const std::string& path);

@@ -169,6 +169,14 @@ void Application::SetPersistentDataPath(const std::string& dir) {
     s.persistentResolved = false;
 }
 
+std::string Application::picturesPath() {
+    if (!kioskMode() && S().persistentOverride.empty()) {
+        std::string pictures = GetSystemServices()->UserPicturesFolder();
+        if (!pictures.empty()) return pictures;
+    }
+    return persistentDataPath() + "/Photos";
+}
+
 std::string Application::DefaultPersistentDataPath() {
     return GetSystemServices()->UserDataFolder("wobblemart");
 }

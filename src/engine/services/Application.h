@@ -30,6 +30,11 @@ public:
     /// Where the default folder would be for the current environment, without creating it.
     static std::string DefaultPersistentDataPath();
 
+    /// Where photos are saved: the system's pictures folder (on the desktop XDG_PICTURES_DIR),
+    /// else "<persistentDataPath>/Photos" — always so in kiosk mode, and when the user folder
+    /// was given (--user-dir: tests and tools never write into the real home). Not created.
+    static std::string picturesPath();
+
     /// The shipped data folder (scenes, prefabs, art, sounds). "data" relative to the working
     /// directory until the app sets it (source tree's data/, or --data DIR).
     static const std::string& dataPath();

@@ -26,6 +26,9 @@ public:
     /// Removes the temporary files that writes of `path` left behind when the process died
     /// during one; returns how many. Called once at start, before anything writes the file.
     virtual int RemoveLeftoverTemporaries(const std::string& path) = 0;
+    /// The user's own pictures folder by the platform's rules; empty when it has none (photos
+    /// then stay in the user data folder).
+    virtual std::string UserPicturesFolder() { return {}; }
 };
 
 /// Installs the backend's services; null restores the standard-library stand-ins, which open

@@ -81,7 +81,9 @@ float Canvas::scaleFactor() const {
         referenceResolution.y > 0.0f && Screen::width > 0 && Screen::height > 0) {
         const float lw = std::log2(static_cast<float>(Screen::width) / referenceResolution.x);
         const float lh = std::log2(static_cast<float>(Screen::height) / referenceResolution.y);
-        sf = std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+        sf = screenMatchMode == ScreenMatchMode::Expand
+                 ? std::exp2(std::min(lw, lh))
+                 : std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
     }
     return sf > 1e-6f ? sf : 1.0f;  // a zero scale would collapse every rect
 }
@@ -208,6 +210,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
     v.Field("sortingOrder", sortingOrder);
     v.Field("uiScaleMode", uiScaleMode);
     v.Field("referenceResolution", referenceResolution);
+    v.Field("screenMatchMode", screenMatchMode);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
     v.Field("constantScaleFactor", constantScaleFactor);
 }

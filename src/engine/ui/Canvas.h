@@ -32,12 +32,18 @@ public:
     /// ScreenSpaceCamera draws like an overlay (the game has one camera and no 3D UI).
     enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+    /// How ScaleWithScreenSize follows the screen: Expand takes the smaller of the two scales,
+    /// so the whole reference rectangle always fits (a wide or tall screen only adds room at
+    /// its sides); MatchWidthOrHeight blends the two by `matchWidthOrHeight`.
+    enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1 };
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     Vector2 referenceResolution = {1280.0f, 720.0f};
-    /// 0 matches the width, 1 the height, between blends them (logarithmically).
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
+    /// With MatchWidthOrHeight: 0 matches the width, 1 the height, between blends them
+    /// (logarithmically).
     float matchWidthOrHeight = 0.0f;
     /// Pixels per canvas unit in ConstantPixelSize mode.
     float constantScaleFactor = 1.0f;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Screen.h"
@@ -190,6 +192,11 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
 
 Canvas* RectTransform::canvas() const {
     return RootCanvasOf(node());
+}
+
+void RectTransform::DumpState(nlohmann::json& out) const {
+    const Rect r = GetScreenRect();
+    out["screenRect"] = {{"min", {r.x, r.y}}, {"max", {r.xMax(), r.yMax()}}};
 }
 
 void RectTransform::VisitFields(FieldVisitor& v) {

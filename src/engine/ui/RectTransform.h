@@ -68,6 +68,8 @@ public:
                               const Camera* camera = nullptr);
 
     void VisitFields(FieldVisitor& v) override;
+    /// The screen rectangle (pixels, origin bottom-left), so checks can see what lies on screen.
+    void DumpState(nlohmann::json& out) const override;
 };
 
 }  // namespace engine

@@ -30,9 +30,7 @@ void IOScrollingObject::Init() {
         MainCollider()->SetOffset(roomBox->offset());
         MainCollider()->SetSize(roomBox->size());
     }
-    const float halfView = iSystem->cameraSize.x / 2.0f;
-    leftLimit = leftLimitSoft = Left() + halfView;
-    rightLimit = rightLimitSoft = Right() - halfView;
+    UpdateLimits();
     originalPositions.clear();
     parallaxTransforms.clear();
     for (engine::Node* n : engine::Node::FindAllWithTag("Parallax")) {
@@ -40,6 +38,13 @@ void IOScrollingObject::Init() {
         parallaxTransforms.emplace_back(n);
         originalPositions.push_back(n->position());
     }
+}
+
+void IOScrollingObject::UpdateLimits() {
+    if (!iSystem) return;
+    const float halfView = iSystem->cameraSize.x / 2.0f;
+    leftLimit = leftLimitSoft = Left() + halfView;
+    rightLimit = rightLimitSoft = Right() - halfView;
 }
 
 void IOScrollingObject::IUpdate() {

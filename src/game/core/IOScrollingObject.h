@@ -57,6 +57,9 @@ public:
     void ParallaxUpdate();
     void AutoScrollUpdate();
     void SetTargetPosition(engine::Vector2 newTarget);
+    /// The hard and soft limits from the body and the room's current view width (start-up, and
+    /// again whenever the screen changes shape).
+    void UpdateLimits();
 
     void DumpState(nlohmann::json& out) const override;
 

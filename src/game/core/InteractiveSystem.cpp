@@ -1,12 +1,14 @@
 #include "game/core/InteractiveSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Screen.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Sprite.h"
+#include "engine/services/ParentSwitches.h"
 #include "game/core/IEntity.h"
 #include "game/core/IInputSystem.h"
 #include "game/core/IOScrollingObject.h"
@@ -35,13 +37,27 @@ void InteractiveSystem::EnsureCreated() {
     touchColliders.clear();
     initializedEntities.clear();
     iInputSystem = std::make_unique<IInputSystem>(this);
-    const float size = camera ? camera->orthographicSize : 0.0f;
-    const float aspect = engine::Screen::height > 0 ? static_cast<float>(engine::Screen::width) /
-                                                          static_cast<float>(engine::Screen::height)
-                                                    : 1.0f;
-    cameraSize = {2.0f * size * aspect, 2.0f * size};
+    MeasureView();
     if (camera) cameraPosition = camera->node()->localPosition();
     SortOnInitialize();
+}
+
+void InteractiveSystem::MeasureView() {
+    viewWidth_ = engine::Screen::width;
+    viewHeight_ = engine::Screen::height;
+    const float size = camera ? camera->orthographicSize : 0.0f;
+    const float aspect =
+        viewHeight_ > 0 ? static_cast<float>(viewWidth_) / static_cast<float>(viewHeight_) : 1.0f;
+    cameraSize = {2.0f * size * aspect, 2.0f * size};
+}
+
+void InteractiveSystem::RefreshView() {
+    if (engine::Screen::width == viewWidth_ && engine::Screen::height == viewHeight_) return;
+    // A minimised window reports no size: the view stays as it was until it comes back.
+    if (engine::Screen::width <= 0 || engine::Screen::height <= 0) return;
+    MeasureView();
+    if (scrollingListner) scrollingListner->UpdateLimits();
+    if (palette) palette->OnViewResized();
 }
 
 void InteractiveSystem::SortOnInitialize() {
@@ -87,6 +103,7 @@ void InteractiveSystem::StartIObjects() {
 }
 
 void InteractiveSystem::Update() {
+    RefreshView();
     if (iInputSystem) iInputSystem->Update();
     updateList_.clear();
     for (auto& [key, o] : iObjects)
@@ -135,10 +152,25 @@ void InteractiveSystem::UnRegisterIObject(IObject* o) {
     std::erase_if(iObjects, [o](const auto& kv) { return kv.second.get() == o || !kv.second; });
 }
 
+namespace {
+// With "big-targets", every touch area is at least 48 pixels of a 720-pixel screen on each side
+// (at the room camera's size; in the object's own units, so a scaled object gets the same).
+void GrowTouchArea(engine::BoxCollider2D* touch, const engine::Camera* camera) {
+    if (touch == nullptr || camera == nullptr || !engine::ParentSwitches::bigTargets()) return;
+    const float world = engine::ParentSwitches::BIG_TARGET_PIXELS_AT_720P / 720.0f * 2.0f *
+                        camera->orthographicSize;
+    const Vector3 s = touch->node()->lossyScale();
+    const float sx = std::fabs(s.x) > 1e-6f ? std::fabs(s.x) : 1.0f;
+    const float sy = std::fabs(s.y) > 1e-6f ? std::fabs(s.y) : 1.0f;
+    touch->SetMinimumSize(engine::Vector2(world / sx, world / sy));
+}
+}  // namespace
+
 void InteractiveSystem::RegisterTouchCollider(engine::BoxCollider2D* touchCollider, IObject* o) {
     if (touchCollider == nullptr) return;
     const int key = touchCollider->GetInstanceID();
     if (touchColliders.count(key) == 0) touchColliders[key] = o;
+    GrowTouchArea(touchCollider, camera.get());
 }
 
 void InteractiveSystem::UnRegisterTouchCollider(engine::BoxCollider2D* touchCollider, IObject* o) {

@@ -55,7 +55,8 @@ public:
     std::map<int, engine::Ref<IObject>> touchColliders;
     std::unique_ptr<IInputSystem> iInputSystem;
     engine::Ref<engine::Camera> camera;
-    /// View size in world units, taken once at creation.
+    /// View size in world units, from the screen's shape: taken at creation and again on the
+    /// first frame after the screen changed size (a resized window, a new --size).
     engine::Vector2 cameraSize;
     /// The room's floor (scene data): an IEGround.
     engine::Ref<RoomGround> mainGround;
@@ -82,6 +83,9 @@ public:
 
     /// The creation step; runs once, before any entity of the room registers.
     void EnsureCreated();
+    /// Recomputes the view size when the screen changed shape, then the scrolling object's
+    /// limits and the palette's layout; called every frame before the room's updates.
+    void RefreshView();
 
     // Pointer entry points: forwarded to the input system.
     void OnPointerDown(engine::PointerEventData& eventData) override;
@@ -107,6 +111,8 @@ private:
     std::map<int, engine::Ref<IEntity>> initializedEntities;
     engine::Vector3 cameraPosition;
     bool created_ = false;
+    int viewWidth_ = 0, viewHeight_ = 0;  // the screen size cameraSize was made for
+    void MeasureView();
     // Reused by the per-frame loop so that a registry change during an update cannot
     // invalidate the walk.
     std::vector<engine::Ref<IObject>> updateList_;

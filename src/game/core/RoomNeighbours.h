@@ -28,6 +28,8 @@ public:
     /// True while the palette is slid out.
     virtual bool IsShowing() const = 0;
     virtual void TogglePalette(bool lerp) = 0;
+    /// The room's view changed width: the palette lays itself out for it again.
+    virtual void OnViewResized() {}
 };
 
 }  // namespace Core::Systems

@@ -101,14 +101,33 @@ void IEPalette::Init() {
     isInitialized = true;
     targetPosition = newContentPosition = contents->localPosition();
 
-    if (auto* canvas = GetComponentInChildren<engine::Canvas>(true)) {
-        toggleButton = canvas->node();
-        Vector3 p = toggleButton->localPosition();
-        p.x = -ViewWidth() / 2.0f + 2.5f;
-        toggleButton->SetLocalPosition(p);
-    }
+    if (auto* canvas = GetComponentInChildren<engine::Canvas>(true)) toggleButton = canvas->node();
+    LayOutForView();
 
     tapPalleteButtonSound = engine::AudioClip::Load("Audio/pallete");
+}
+
+void IEPalette::LayOutForView() {
+    const float width = ViewWidth();
+    if (engine::BoxCollider2D* body = MainCollider()) body->SetSize(Vector2(width, height));
+    TouchCollider()->SetSize(Vector2(width, height));
+    if (toggleButton) {
+        Vector3 p = toggleButton->localPosition();
+        p.x = -width / 2.0f + 2.5f;
+        toggleButton->SetLocalPosition(p);
+    }
+}
+
+void IEPalette::OnViewResized() {
+    if (!isInitialized) return;
+    LayOutForView();
+    UpdateSoftLimits();
+}
+
+void IEPalette::UpdateSoftLimits() {
+    const float half = ViewWidth() / 2.0f;
+    leftLimitSoft = std::min(leftLimit + half, 0.0f);
+    rightLimitSoft = std::max(rightLimit - half, 0.0f);
 }
 
 void IEPalette::SwitchISystem(Systems::InteractiveSystem* room) {
@@ -116,6 +135,8 @@ void IEPalette::SwitchISystem(Systems::InteractiveSystem* room) {
     if (room == nullptr) return;
     room->SetPalette(this);
     node()->SetLocalPosition(Vector3(hidePosition.x, hidePosition.y, STRIP_Z));
+    // The new room may have a view of another width.
+    OnViewResized();
     // Each copy is set up by the room but stays out of its updates and touch handling.
     const std::vector<engine::Ref<IObject>> copies = list;
     for (const auto& copy : copies) {
@@ -189,9 +210,7 @@ void IEPalette::UpdatePositions(const LerpFunction& lerp) {
     const float s = offsetBetweenObjects;
     leftLimit = -s * n / 2.0f;
     rightLimit = s * n / 2.0f;
-    const float half = ViewWidth() / 2.0f;
-    leftLimitSoft = std::min(leftLimit + half, 0.0f);
-    rightLimitSoft = std::max(rightLimit - half, 0.0f);
+    UpdateSoftLimits();
     for (size_t k = 0; k < list.size(); ++k) {
         const float x = -s * n / 2.0f + s / 2.0f + static_cast<float>(k) * s;
         list[k]->MoveTo(Vector3(x, 0.0f, 0.0f), lerp, true);

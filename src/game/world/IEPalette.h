@@ -118,6 +118,8 @@ public:
     bool OnHandleInteractee(IObject* interactee) override;
     /// Shows the strip if hidden, hides it if shown; `lerp` slides it and the camera.
     void TogglePalette(bool lerp) override;
+    /// Sizes the strip's touch area and places the toggle button for the room's view width.
+    void OnViewResized() override;
     IEntity* PaletteEntity() override { return this; }
     bool IsShowing() const override { return isShowing; }
     /// Moves the palette to another room, hidden.
@@ -143,6 +145,10 @@ private:
     engine::Routine SlidePalette(engine::Vector3 targetLocalPos);
     engine::Routine SlideCamera(float targetY);
     float ViewWidth() const;
+    /// The strip's body and touch area as wide as the view, the toggle at the view's left.
+    void LayOutForView();
+    /// The limits `contents` springs back to, from the hard ones and the view width.
+    void UpdateSoftLimits();
     /// True when the world point lies on the strip as the child sees it (its picture, else its
     /// body).
     bool OverStrip(engine::Vector2 worldPoint);

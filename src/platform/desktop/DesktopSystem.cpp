@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #if !defined(__EMSCRIPTEN__)
 #include <thread>
@@ -66,6 +67,25 @@ bool WriteAll(int fd, const std::string& text) {
         left -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// The XDG_PICTURES_DIR line of a user-dirs.dirs file: a quoted absolute path or one starting
+// with "$HOME/"; empty when the file or the line is missing or malformed.
+std::string PicturesEntry(const std::string& file, const std::string& home) {
+    std::ifstream in(file);
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) != 0) continue;
+        std::string v = line.substr(key.size());
+        if (v.size() < 2 || v.front() != '"' || v.back() != '"') return {};
+        v = v.substr(1, v.size() - 2);
+        if (v.compare(0, 6, "$HOME/") == 0)
+            return home.empty() ? std::string() : home + v.substr(5);
+        if (v == "$HOME") return home;
+        return v.front() == '/' ? v : std::string();
+    }
+    return {};
 }
 
 }  // namespace
@@ -167,6 +187,24 @@ int DesktopSystem::RemoveLeftoverTemporaries(const std::string& path) {
         if (fs::remove(it->path(), gone)) ++removed;
     }
     return removed;
+}
+
+std::string DesktopSystem::UserPicturesFolder() {
+    const std::string home = HomeFolder();
+    // The user's own setting first, then the folder xdg-user-dirs wrote down.
+    std::string dir;
+    if (const char* env = std::getenv("XDG_PICTURES_DIR"); IsAbsolute(env)) dir = env;
+    if (dir.empty()) {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        const std::string file =
+            IsAbsolute(config) ? std::string(config) + "/user-dirs.dirs"
+                               : (home.empty() ? std::string() : home + "/.config/user-dirs.dirs");
+        dir = file.empty() ? std::string() : PicturesEntry(file, home);
+    }
+    dir = WithoutTrailingSlashes(dir);
+    // A disabled entry names the home folder itself: photos then go to the game's own folder.
+    if (dir.empty() || dir == WithoutTrailingSlashes(home)) return {};
+    return dir;
 }
 
 void InstallDesktopSystem() {

@@ -21,6 +21,10 @@ public:
                              std::string& error) override;
     /// Removes the "<file>.tmp-XXXXXX" files of writes a crash interrupted.
     int RemoveLeftoverTemporaries(const std::string& path) override;
+    /// $XDG_PICTURES_DIR when absolute, else the XDG_PICTURES_DIR line of
+    /// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs), as xdg-user-dirs writes it;
+    /// empty when neither names a folder other than the home folder itself.
+    std::string UserPicturesFolder() override;
 };
 
 /// Installs one DesktopSystem for the whole process (the app and the tests); idempotent.

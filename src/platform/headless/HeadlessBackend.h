@@ -36,7 +36,7 @@ public:
     void UpdateAudio() override {}
 
     /// Draws the current world now and writes it as a PNG.
-    bool Screenshot(const std::string& path);
+    bool Screenshot(const std::string& path) override;
     /// Rasterise every frame (off by default: only screenshots draw).
     void SetRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
 

@@ -65,9 +65,22 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::Log::Info(std::string("Window: no game pads (") + SDL_GetError() + ")");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int w = options.width, h = options.height;
+    SDL_Rect display{};
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Without a window manager nobody grants the full-screen request: the window is made
+        // as big as the screen and without borders in the first place.
+        if (SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+            flags |= SDL_WINDOW_BORDERLESS;
+            x = display.x;
+            y = display.y;
+            w = display.w;
+            h = display.h;
+        }
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (window_ == nullptr) {
         engine::Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
         return;

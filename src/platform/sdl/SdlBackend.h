@@ -63,7 +63,7 @@ public:
     void UpdateAudio() override {}
 
     /// Draws the current world into the back buffer and writes it as a PNG.
-    bool Screenshot(const std::string& path);
+    bool Screenshot(const std::string& path) override;
     /// True when the window is drawn by SDL's software renderer.
     bool software() const { return software_; }
     Renderer* renderer() { return renderer_.get(); }

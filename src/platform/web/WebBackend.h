@@ -47,7 +47,7 @@ public:
     void UpdateAudio() override {}
 
     /// Draws the current world now and writes it as a PNG.
-    bool Screenshot(const std::string& path);
+    bool Screenshot(const std::string& path) override;
     WebRenderer& renderer() { return *renderer_; }
     WebMixer& mixer() { return mixer_; }
     /// Web requests through the browser; polled with the events.

@@ -17,6 +17,7 @@ TEST_F(RectTransformTest, ScaleFactorFollowsScreenAndMatch) {
         {640, 720, 1.0f, 1.0f},  {640, 720, 0.5f, std::sqrt(0.5f)},
     };
     Canvas* c = MakeCanvas("Canvas");
+    c->screenMatchMode = Canvas::ScreenMatchMode::MatchWidthOrHeight;
     for (const Case& k : cases) {
         Screen::width = k.w;
         Screen::height = k.h;
@@ -116,10 +117,22 @@ TEST_F(RectTransformTest, StretchedPanelFollowsTheCanvasSize) {
     RectTransform* full = MakeRect("Full", canvas->node(), {0, 0}, {0, 0});
     full->SetStretch();
     Screen::width = 1920;
-    Screen::height = 720;  // wider than the reference: matched on width, scale 1.5
+    Screen::height = 720;  // wider than the reference
+    // Expand (the default): the smaller scale, 1, so the reference rectangle fits and the
+    // screen's extra width is extra room.
+    EXPECT_EQ(full->GetScreenRect(), (Rect{0, 0, 1920, 720}));
+    EXPECT_NEAR(full->rect().width, 1920.0f, 1e-3f);
+    EXPECT_NEAR(full->rect().height, 720.0f, 1e-3f);
+    // Matched on width: scale 1.5.
+    canvas->screenMatchMode = Canvas::ScreenMatchMode::MatchWidthOrHeight;
     EXPECT_EQ(full->GetScreenRect(), (Rect{0, 0, 1920, 720}));
     EXPECT_NEAR(full->rect().width, 1280.0f, 1e-3f);
     EXPECT_NEAR(full->rect().height, 480.0f, 1e-3f);
+    // Narrower than the reference, Expand is the width's scale: 1024 / 1280.
+    canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+    Screen::width = 1024;
+    Screen::height = 768;
+    EXPECT_NEAR(canvas->scaleFactor(), 0.8f, 1e-4f);
 }
 
 TEST_F(RectTransformTest, HorizontalLayoutPlacesChildrenInARow) {

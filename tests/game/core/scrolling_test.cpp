@@ -2,6 +2,7 @@
 // the palette tap.
 #include "game/support/RoomFixture.h"
 
+#include "engine/core/Screen.h"
 #include "game/world/IEPalette.h"
 
 using namespace testing_room;
@@ -75,6 +76,30 @@ TEST_F(ScrollingTest, EdgeScrollingMovesLeftUntilTheLimitAndStopsNearTheCentre) 
     Step(60);
     EXPECT_EQ(Scrolling()->autoScrollPointerId, IEntity::EMPTY);
     EXPECT_NEAR(CamX(), x, 1e-3f);
+}
+
+// A live resize (or any --size) takes effect on the next frame: the view's width, the camera's
+// limits and a camera that now shows past the room's end are all put right.
+TEST_F(ScrollingTest, AResizedScreenRecomputesTheViewAndTheLimits) {
+    struct Shape {
+        int w, h;
+    };
+    for (Shape s : {Shape{1024, 768}, Shape{2400, 1080}, Shape{2560, 1080}, Shape{1280, 720}}) {
+        Scrolling()->SetTargetPosition({100, 0});
+        Step(300);
+        engine::Screen::width = s.w;
+        engine::Screen::height = s.h;
+        Step();
+        const float view = 10.0f * static_cast<float>(s.w) / static_cast<float>(s.h);
+        EXPECT_NEAR(room->cameraSize.x, view, 1e-3f) << s.w;
+        EXPECT_NEAR(Scrolling()->leftLimit, -20.0f + view / 2.0f, 1e-3f) << s.w;
+        EXPECT_NEAR(Scrolling()->rightLimit, 20.0f - view / 2.0f, 1e-3f) << s.w;
+        // Resting at the right end: the view's right edge is the room's, never past it.
+        EXPECT_LE(camera->worldRect().xMax(), 20.0f + 1e-3f) << s.w;
+        Scrolling()->SetTargetPosition({-100, 0});
+        Step(300);
+        EXPECT_GE(camera->worldRect().x, -20.0f - 1e-3f) << s.w;
+    }
 }
 
 TEST_F(ScrollingTest, ParallaxLayersShiftByTheirDepth) {
