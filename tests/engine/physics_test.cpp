@@ -69,6 +69,21 @@ TEST(Physics2DTest, RotatedAndScaledBoxesContainExactlyTheirArea) {
     }
 }
 
+// A minimum size grows a small box about its own centre, on the axis that is too small only,
+// and keeps it grown when the size is set smaller again.
+TEST(Physics2DTest, AMinimumSizeGrowsASmallBoxAboutItsCentre) {
+    BoxCollider2D* box = Box("strawberry", {0, 0}, {0.55f, 0.65f}, 0.0f);
+    box->SetOffset({1, 0});
+    EXPECT_EQ(Physics2D::OverlapPoint({1.3f, 0.0f}), nullptr);
+    box->SetMinimumSize({0.667f, 0.5f});
+    EXPECT_EQ(Physics2D::OverlapPoint({1.3f, 0.0f}), box);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.7f, 0.0f}), box);
+    EXPECT_EQ(Physics2D::OverlapPoint({1.0f, 0.34f}), nullptr);  // tall enough already
+    box->SetSize({0.2f, 0.2f});
+    EXPECT_EQ(Physics2D::OverlapPoint({1.3f, 0.0f}), box);
+    EXPECT_NEAR(box->bounds().size().x, 0.667f, 1e-5f);
+}
+
 TEST(Physics2DTest, BoundsAndCornersFollowTheTransform) {
     Node* parent = Node::Create("parent");
     parent->SetLocalPosition({1, 2, 7});
