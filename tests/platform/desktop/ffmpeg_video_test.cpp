@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -35,9 +36,10 @@ using namespace engine;
 class VideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id too: builds of other checkouts may run the same test at once.
         dir_ = fs::temp_directory_path() /
-               ("wm_video_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("wm_video_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         Application::SetDataPath(WOBBLEMART_SOURCE_DIR "/data");
         Resources::SetDataRoot(WOBBLEMART_SOURCE_DIR "/data");
