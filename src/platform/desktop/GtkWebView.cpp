@@ -1,5 +1,7 @@
 #include "platform/desktop/GtkWebView.h"
 
+#include <filesystem>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/services/Application.h"
 
 namespace platform::desktop {
 
@@ -76,7 +79,12 @@ struct GtkWebViewSignals {
     static gboolean DeleteEvent(GtkWidget* window, GdkEvent*, gpointer self);
 };
 
-GtkWebViewHost::GtkWebViewHost() = default;
+GtkWebViewHost::GtkWebViewHost() {
+    std::error_code ec;
+    const auto data = std::filesystem::weakly_canonical(engine::Application::dataPath(), ec);
+    if (!ec && !engine::Application::dataPath().empty())
+        dataPages_ = "file://" + data.string() + "/";
+}
 
 GtkWebViewHost::~GtkWebViewHost() {
     {
@@ -235,8 +243,12 @@ gboolean GtkWebViewSignals::DecidePolicy(WebKitWebView* view, WebKitPolicyDecisi
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (!IsWebAddress(*target)) {
-        // Only web pages are shown here; any other scheme is the game's to open, not the page's.
+    // Only web pages are shown here, and the pages shipped in the game's data (the house
+    // cross-promotion); any other scheme or file is the game's to open, not the page's.
+    const bool shipped = !host->dataPages_.empty() && target->rfind(host->dataPages_, 0) == 0 &&
+                         target->find("..") == std::string::npos &&
+                         target->find('%') == std::string::npos;
+    if (!IsWebAddress(*target) && !shipped) {
         host->Note("Web view: refused to open " + *target + " (not an http or https page)", true);
         webkit_policy_decision_ignore(decision);
         return TRUE;

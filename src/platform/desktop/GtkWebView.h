@@ -47,6 +47,9 @@ private:
     void InstallLogHook();
 
     std::mutex startMutex_;
+    /// "file://" + the game's data folder + "/": the shipped pages the view may show besides
+    /// web pages. Set when the host is made, on the main thread, and only read afterwards.
+    std::string dataPages_;
     enum class State { NotStarted, Running, Failed } state_ = State::NotStarted;
     std::string failure_;
     std::unique_ptr<Gtk> gtk_;
