@@ -64,6 +64,50 @@ bool ParseVolume(const std::string& text, float& v) {
     return engine::ParseNumber(text, v) && v >= 0.0f && v <= 1.0f;
 }
 
+// A parents' switch that takes a value: the window size or a volume.
+bool AddSwitch(const Switch& sw, const std::string& v, Options& o, std::string& error) {
+    const std::string flag = sw.flag;
+    float vol = 0;
+    int w = 0, h = 0;
+    if (flag == "--window-size" ? !engine::ParentSwitches::ParseSize(v, w, h)
+                                : !ParseVolume(v, vol)) {
+        error = flag + (flag == "--window-size" ? " expects WxH, e.g. 1280x720"
+                                                : " expects a number from 0 to 1");
+        return false;
+    }
+    // Quoted, so the size stays a string and the volume keeps its number.
+    o.config.push_back(std::string(sw.setting) + "=" +
+                       (flag == "--window-size" ? "\"" + v + "\"" : v));
+    return true;
+}
+
+// --fixed-dt, --seed and --frames.
+bool NumberFlag(const std::string& a, const std::string& v, Options& o, std::string& error) {
+    if (a == "--fixed-dt") {
+        float dt = 0;
+        if (!engine::ParseNumber(v, dt) || !(dt > 0.0f && dt <= 1.0f)) {
+            error = "--fixed-dt expects seconds in (0, 1]";
+            return false;
+        }
+        o.fixedDt = dt;
+    } else if (a == "--seed") {
+        int s = 0;
+        if (!engine::ParseNumber(v, s)) {
+            error = "--seed expects an integer";
+            return false;
+        }
+        o.seed = s;
+    } else {
+        long n = 0;
+        if (!engine::ParseNumber(v, n) || n < 0) {
+            error = "--frames expects a count";
+            return false;
+        }
+        o.frames = n;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -97,18 +141,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.config.push_back(std::string(sw->setting) + "=" + sw->value);
                 continue;
             }
-            if (!value(v)) return std::nullopt;
-            float vol = 0;
-            int w = 0, h = 0;
-            if (a == "--window-size" ? !engine::ParentSwitches::ParseSize(v, w, h)
-                                     : !ParseVolume(v, vol)) {
-                error = a + (a == "--window-size" ? " expects WxH, e.g. 1280x720"
-                                                  : " expects a number from 0 to 1");
-                return std::nullopt;
-            }
-            // Quoted, so the size stays a string and the volume keeps its number.
-            o.config.push_back(std::string(sw->setting) + "=" +
-                               (a == "--window-size" ? "\"" + v + "\"" : v));
+            if (!value(v) || !AddSwitch(*sw, v, o, error)) return std::nullopt;
         } else if (a == "--headless")
             o.headless = true;
         else if (a == "--help" || a == "-h")
@@ -134,27 +167,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--config") {
             if (!value(v)) return std::nullopt;
             o.config.push_back(v);
-        } else if (a == "--fixed-dt") {
-            float dt = 0;
-            if (!value(v) || !engine::ParseNumber(v, dt) || !(dt > 0.0f && dt <= 1.0f)) {
-                error = "--fixed-dt expects seconds in (0, 1]";
-                return std::nullopt;
-            }
-            o.fixedDt = dt;
-        } else if (a == "--seed") {
-            int s = 0;
-            if (!value(v) || !engine::ParseNumber(v, s)) {
-                error = "--seed expects an integer";
-                return std::nullopt;
-            }
-            o.seed = s;
-        } else if (a == "--frames") {
-            long n = 0;
-            if (!value(v) || !engine::ParseNumber(v, n) || n < 0) {
-                error = "--frames expects a count";
-                return std::nullopt;
-            }
-            o.frames = n;
+        } else if (a == "--fixed-dt" || a == "--seed" || a == "--frames") {
+            if (!value(v) || !NumberFlag(a, v, o, error)) return std::nullopt;
         } else if (a == "--size") {
             if (!value(v) || !engine::ParentSwitches::ParseSize(v, o.width, o.height)) {
                 error = "--size expects WxH, e.g. 1280x720";

@@ -59,6 +59,29 @@ bool Pointer(const std::vector<std::string>& w, ScriptCommand& c) {
 enum class Parsed { Ok, Malformed, Unknown };
 
 // Reads the words of one command line into `c`.
+// "X Y" in world units, or "screen PX PY" in pixels.
+bool At(const std::vector<std::string>& w, ScriptCommand& c) {
+    if (w.size() == 3) return Num(w[1], c.x) && Num(w[2], c.y);
+    if (w.size() != 4 || w[1] != "screen") return false;
+    c.screen = true;
+    return Num(w[2], c.x) && Num(w[3], c.y);
+}
+
+// "invoke NODE-PATH -> Type.Method(argument)": both parts may hold spaces.
+bool Invoke(const std::string& line, ScriptCommand& c) {
+    const std::string rest = Rest(line);
+    const size_t arrow = rest.find(" -> ");
+    if (arrow == std::string::npos) return false;
+    c.text = rest.substr(0, arrow);
+    c.binding = rest.substr(arrow + 4);
+    while (!c.binding.empty() && std::isspace(static_cast<unsigned char>(c.binding.back())))
+        c.binding.pop_back();
+    std::string type, method, argument;
+    bool hasArgument = false;
+    return !c.text.empty() &&
+           engine::UIActions::ParseBinding(c.binding, type, method, argument, hasArgument);
+}
+
 Parsed ParseCommand(const std::vector<std::string>& w, const std::string& line, ScriptCommand& c) {
     const std::string& cmd = w[0];
     bool ok = true;
@@ -74,49 +97,24 @@ Parsed ParseCommand(const std::vector<std::string>& w, const std::string& line, 
                                  : ScriptCommand::Kind::Up;
         ok = Pointer(w, c);
     } else if (cmd == "move") {
-        // The mouse moves with no button held: "move X Y" or "move screen PX PY".
+        // The mouse moves with no button held.
         c.kind = ScriptCommand::Kind::Move;
         c.pointerId = -1;
-        if (w.size() == 3)
-            ok = Num(w[1], c.x) && Num(w[2], c.y);
-        else if (w.size() == 4 && w[1] == "screen") {
-            c.screen = true;
-            ok = Num(w[2], c.x) && Num(w[3], c.y);
-        } else
-            ok = false;
+        ok = At(w, c);
     } else if (cmd == "swipe") {
         c.kind = ScriptCommand::Kind::Swipe;
         ok = w.size() == 7 && Num(w[1], c.pointerId) && Num(w[2], c.x) && Num(w[3], c.y) &&
              Num(w[4], c.x2) && Num(w[5], c.y2) && Num(w[6], c.count) && c.count >= 1;
     } else if (cmd == "tap") {
         c.kind = ScriptCommand::Kind::Tap;
-        if (w.size() == 3)
-            ok = Num(w[1], c.x) && Num(w[2], c.y);
-        else if (w.size() == 4 && w[1] == "screen") {
-            c.screen = true;
-            ok = Num(w[2], c.x) && Num(w[3], c.y);
-        } else
-            ok = false;
+        ok = At(w, c);
     } else if (cmd == "click") {
         c.kind = ScriptCommand::Kind::Click;
         c.text = Rest(line);
         ok = !c.text.empty();
     } else if (cmd == "invoke") {
-        // "invoke NODE-PATH -> Type.Method(argument)": both parts may hold spaces.
         c.kind = ScriptCommand::Kind::Invoke;
-        const std::string rest = Rest(line);
-        const size_t arrow = rest.find(" -> ");
-        ok = arrow != std::string::npos;
-        if (ok) {
-            c.text = rest.substr(0, arrow);
-            c.binding = rest.substr(arrow + 4);
-            while (!c.binding.empty() && std::isspace(static_cast<unsigned char>(c.binding.back())))
-                c.binding.pop_back();
-            std::string type, method, argument;
-            bool hasArgument = false;
-            ok = !c.text.empty() &&
-                 engine::UIActions::ParseBinding(c.binding, type, method, argument, hasArgument);
-        }
+        ok = Invoke(line, c);
     } else if (cmd == "key") {
         c.kind = ScriptCommand::Kind::KeyBack;
         ok = w.size() == 2;

@@ -62,7 +62,8 @@ bool ParentSwitches::windowSize(int& width, int& height) {
     return false;
 }
 
-bool ParentSwitches::ParseSize(std::string_view v, int& width, int& height) {
+bool ParentSwitches::ParseSize(std::string_view text, int& width, int& height) {
+    const std::string_view v = text;
     const size_t x = v.find('x');
     int w = 0, h = 0;
     if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) ||
