@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/scene/AssetBundle.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Application.h"
@@ -27,6 +28,7 @@
 #include "platform/desktop/GtkWebView.h"
 #include "platform/desktop/NativeDialogs.h"
 #include "platform/desktop/UuidSource.h"
+#include "platform/desktop/ZipBundleArchive.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/PageHost.h"
 #include "platform/headless/RecordingPlugin.h"
@@ -60,6 +62,7 @@ public:
         engine::Resources::SetDownloadFolder(engine::WebRequest::cacheFolder());
         engine::Application::SetReachabilityProvider(
             [this] { return reachability_.internetReachability(); });
+        platform::desktop::InstallZipBundles();
         if (recordPlugin)
             engine::SetWebViewHost(&pageHost_);
         else
@@ -73,6 +76,7 @@ public:
         engine::VideoPlayer::SetDecoder(nullptr);
         engine::DeviceClock::Reset();
         engine::SetWebViewHost(nullptr);
+        engine::AssetBundle::SetArchiveOpener(nullptr);
         engine::NativeBridge::SetClassFinder(nullptr);
         engine::Application::SetReachabilityProvider(nullptr);
         engine::MobileAds::SetBackend(nullptr);

@@ -51,6 +51,10 @@ AudioClip* AudioClip::Load(const std::string& resourcePath) {
     return raw;
 }
 
+void AudioClip::Forget(const std::string& resourcePath) {
+    State().clips.erase(resourcePath);
+}
+
 void AudioClip::ClearCache() {
     State().clips.clear();
 }

@@ -25,6 +25,8 @@ public:
     static AudioClip* Load(const std::string& resourcePath);
     /// Drops every cached clip (their Refs go dead); for tests and data reloads.
     static void ClearCache();
+    /// Drops one cached clip (of an unloaded asset bundle); its handles go dead.
+    static void Forget(const std::string& resourcePath);
     static constexpr double kFallbackLength = 0.5;
 };
 

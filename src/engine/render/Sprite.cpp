@@ -301,6 +301,10 @@ Sprite* Sprite::Create(const std::string& image, Rect rect, Vector2 pivot, float
     return raw;
 }
 
+void Sprite::Forget(const std::string& resourcePath) {
+    Cache().byKey.erase(resourcePath);
+}
+
 void Sprite::ClearCache() {
     Cache().byKey.clear();
     Cache().nextRuntime = 0;

@@ -50,6 +50,8 @@ public:
                                 std::string* why = nullptr);
     /// Drops every cached sprite (their Refs go dead); for tests and data reloads.
     static void ClearCache();
+    /// Drops one cached picture (of an unloaded asset bundle); its handles go dead.
+    static void Forget(const std::string& resourcePath);
 };
 
 template <>

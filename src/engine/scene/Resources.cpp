@@ -1,5 +1,6 @@
 #include "engine/scene/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,7 @@ struct ResourceState {
     std::unordered_map<std::string, std::unique_ptr<Asset>> cache;
     std::string downloadFolder;
     std::string photoFolder;
+    std::vector<std::string> bundleRoots;
 };
 ResourceState& State() {
     static ResourceState s;
@@ -53,17 +55,19 @@ std::optional<std::string> Resources::ResolveFile(const std::string& resourcePat
         return std::nullopt;
     }
     std::error_code ec;
-    const std::string root = ResourcesRoot();
-    for (const auto& ext : extensions) {
-        std::string candidate = root + "/" + resourcePath + ext;
-        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
-        // A symlink inside the resources may point anywhere; the name must not follow it out.
-        if (!IsInsideFolder(candidate, root)) {
-            Log::Error("Resources: '" + resourcePath + "' leads out of " + root + "; refused");
-            return std::nullopt;
+    std::vector<std::string> roots = {ResourcesRoot()};
+    roots.insert(roots.end(), State().bundleRoots.begin(), State().bundleRoots.end());
+    for (const std::string& root : roots)
+        for (const auto& ext : extensions) {
+            std::string candidate = root + "/" + resourcePath + ext;
+            if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+            // A symlink inside the resources may point anywhere; the name must not follow it out.
+            if (!IsInsideFolder(candidate, root)) {
+                Log::Error("Resources: '" + resourcePath + "' leads out of " + root + "; refused");
+                return std::nullopt;
+            }
+            return candidate;
         }
-        return candidate;
-    }
     return std::nullopt;
 }
 
@@ -118,6 +122,23 @@ Asset* Resources::Keep(const std::string& key, std::unique_ptr<Asset> asset) {
 Asset* Resources::Find(const std::string& key) {
     auto it = State().cache.find(key);
     return it == State().cache.end() ? nullptr : it->second.get();
+}
+
+void Resources::AddBundleRoot(const std::string& dir) {
+    auto& roots = State().bundleRoots;
+    if (std::find(roots.begin(), roots.end(), dir) == roots.end()) roots.push_back(dir);
+}
+
+void Resources::RemoveBundleRoot(const std::string& dir) {
+    std::erase(State().bundleRoots, dir);
+}
+
+const std::vector<std::string>& Resources::BundleRoots() {
+    return State().bundleRoots;
+}
+
+void Resources::Forget(const std::string& key) {
+    State().cache.erase(key);
 }
 
 void Resources::UnloadAll() {

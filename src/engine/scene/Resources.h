@@ -33,6 +33,13 @@ public:
     /// An absolute path of an existing file inside the download folder (symlinks resolved),
     /// else nullopt (logged when it lies outside).
     static std::optional<std::string> ResolveDownloadedFile(const std::string& path);
+    /// Folders of unpacked asset bundles: a resource path not found in the shipped data is looked
+    /// up in each, in the order they were added (shipped files always win).
+    static void AddBundleRoot(const std::string& dir);
+    static void RemoveBundleRoot(const std::string& dir);
+    static const std::vector<std::string>& BundleRoots();
+    /// Drops one cached asset (assets of an unloaded bundle).
+    static void Forget(const std::string& key);
     /// A text resource ("localization" → localization.csv/.txt/.json); nullopt when missing.
     static std::optional<std::string> LoadText(const std::string& resourcePath);
     /// The last part of a resource path ("Audio/drop" → "drop"): an asset's name.

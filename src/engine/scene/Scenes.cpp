@@ -1,5 +1,6 @@
 #include "engine/scene/Scenes.h"
 
+#include <filesystem>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -67,7 +68,12 @@ bool Resolve(const std::string& nameOrIndex, std::string& name, int& index) {
 }
 
 std::string SceneFile(const std::string& name) {
-    return Resources::DataRoot() + "/scenes/" + name + ".json";
+    std::string shipped = Resources::DataRoot() + "/scenes/" + name + ".json";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(shipped, ec) || Resources::BundleRoots().empty())
+        return shipped;
+    // A scene of a loaded asset bundle.
+    return Resources::ResolveFile("scenes/" + name, {".json"}).value_or(shipped);
 }
 
 void Activate(const std::string& name, int index, std::vector<std::unique_ptr<Node>> nodes) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -241,6 +244,52 @@ uint32_t Be32(const uint8_t* p) {
     return (Be16(p) << 16) | Be16(p + 2);
 }
 
+/// The file a download streams into: written on the transport's thread, finished (closed, and
+/// removed unless the transfer succeeded) in its completion.
+struct DownloadFile {
+    std::FILE* f = nullptr;
+    std::string path;
+    std::string error;
+    uint64_t written = 0;
+
+    bool Open(const std::string& p) {
+        path = p;
+        f = std::fopen(p.c_str(), "wb");
+        if (f == nullptr) error = "cannot write " + p + ": " + std::strerror(errno);
+        return f != nullptr;
+    }
+    bool Write(const uint8_t* data, size_t n) {
+        if (f == nullptr || !error.empty()) return false;
+        if (n != 0 && std::fwrite(data, 1, n, f) != n) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        written += n;
+        return true;
+    }
+    void Finish(WebResponse& r) {
+        // What the transport collected itself (a transport without streaming) goes in now.
+        if (r.result == WebResult::Success && !r.body.empty()) Write(r.body.data(), r.body.size());
+        r.body.clear();
+        r.body.shrink_to_fit();
+        if (f != nullptr) {
+            if (std::fflush(f) != 0 && error.empty())
+                error = "cannot write " + path + ": " + std::strerror(errno);
+            if (std::fclose(f) != 0 && error.empty())
+                error = "cannot write " + path + ": " + std::strerror(errno);
+            f = nullptr;
+        }
+        if (!error.empty()) {
+            r.result = WebResult::DataProcessingError;
+            r.error = error;
+        }
+        if (r.result != WebResult::Success) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+    }
+};
+
 }  // namespace
 
 bool ReadImageSize(const uint8_t* b, size_t n, int& width, int& height) {
@@ -298,6 +347,11 @@ std::shared_ptr<WebRequest> WebRequest::GetTexture(std::string url) {
 std::shared_ptr<WebRequest> WebRequest::Head(std::string url) {
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Kind::Head));
 }
+std::shared_ptr<WebRequest> WebRequest::GetFile(std::string url, std::string path) {
+    auto r = std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Kind::File));
+    r->filePath_ = std::move(path);
+    return r;
+}
 
 void WebRequest::SetTimeout(double seconds) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) {
@@ -330,10 +384,11 @@ WebRequestAwaiter WebRequest::Send() {
     }
     sent_ = true;
     EnsurePump();
-    if (IsFileUrl(url_))
+    if (IsFileUrl(url_)) {
         SendFile();
-    else
+    } else {
         SendNetwork();
+    }
     return WebRequestAwaiter{this};
 }
 
@@ -382,6 +437,7 @@ void WebRequest::SendFile() {
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return Fail(WebResult::ConnectionError, "cannot read file: " + path);
+    if (kind_ == Kind::File) return CopyFile(in, path);
     Delivery d{shared_, {}, {}};
     WebResponse& r = d.response;
     // Read to the end rather than trusting the size: it may grow, and /proc files report 0.
@@ -416,6 +472,29 @@ void WebRequest::SendFile() {
     TheInbox().Post(std::move(d));
 }
 
+void WebRequest::CopyFile(std::ifstream& in, const std::string& path) {
+    DownloadFile file;
+    if (!file.Open(filePath_)) return Fail(WebResult::DataProcessingError, file.error);
+    Delivery d{shared_, {}, {}};
+    std::vector<char> chunk(256 * 1024);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto n = static_cast<size_t>(in.gcount());
+        if (n == 0) break;
+        if (file.written + n > maxBytes_) {
+            file.error = "response too large";
+            break;
+        }
+        if (!file.Write(reinterpret_cast<const uint8_t*>(chunk.data()), n)) break;
+    }
+    d.response.result = in.bad() ? WebResult::ConnectionError : WebResult::Success;
+    if (in.bad()) d.response.error = "cannot read file: " + path;
+    d.response.responseCode = 200;
+    shared_->control->receivedBytes = file.written;
+    file.Finish(d.response);
+    TheInbox().Post(std::move(d));
+}
+
 void WebRequest::SendNetwork() {
     std::string why;
     if (!CheckNetworkUrl(url_, why)) {
@@ -431,13 +510,20 @@ void WebRequest::SendNetwork() {
     t.timeoutSeconds = timeout_;
     t.connectTimeoutSeconds = std::min(timeout_, MAX_CONNECT_TIMEOUT);
     t.maxBytes = maxBytes_;
+    std::shared_ptr<DownloadFile> file;
+    if (kind_ == Kind::File) {
+        file = std::make_shared<DownloadFile>();
+        if (!file->Open(filePath_)) return Fail(WebResult::DataProcessingError, file->error);
+        t.sink = [file](const uint8_t* data, size_t n) { return file->Write(data, n); };
+    }
 
     // The completion owns the shared state, never the request: a stopped routine may drop the
     // request while the worker still runs.
     auto done = [shared = shared_, texture = kind_ == Kind::Texture, folder = cacheFolder(),
-                 url = url_](WebResponse response) {
+                 url = url_, file](WebResponse response) {
         Delivery d{shared, std::move(response), {}};
         if (texture && d.response.result == WebResult::Success) StorePicture(d, folder, url);
+        if (file) file->Finish(d.response);
         TheInbox().Post(std::move(d));
     };
     installedTransport->Start(t, shared_->control, std::move(done));
@@ -477,7 +563,8 @@ float WebRequest::downloadProgress() const {
 }
 
 uint64_t WebRequest::downloadedBytes() const {
-    return shared_->done ? shared_->response.body.size() : shared_->control->receivedBytes.load();
+    if (shared_->done && kind_ != Kind::File) return shared_->response.body.size();
+    return shared_->control->receivedBytes.load();
 }
 
 void WebRequest::SetTransport(IWebTransport* transport) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ struct WebTransfer {
     double connectTimeoutSeconds = 10.0;
     size_t maxBytes = 16u << 20;
     int maxRedirects = 5;
+    /// When set, the transport may hand the body over piece by piece (from its thread) instead
+    /// of collecting it; a false return aborts the transfer as DataProcessingError. Whatever a
+    /// transport collects anyway is handed over by the engine when it completes.
+    std::function<bool(const uint8_t*, size_t)> sink;
 };
 
 /// What a transport answers. `body` is kept for protocol errors too (error pages).
@@ -90,6 +95,12 @@ public:
     static std::shared_ptr<WebRequest> GetTexture(std::string url);
     /// Headers only (reachability probes).
     static std::shared_ptr<WebRequest> Head(std::string url);
+    /// Bytes (over http(s), or a local file address) written to the file `path` as they arrive,
+    /// never held in memory
+    /// (`data()` stays empty). The file is created or replaced; whenever the request does not
+    /// succeed it is removed again, so no partial file is left. A write error (a full disk)
+    /// ends the request as DataProcessingError with the system's reason.
+    static std::shared_ptr<WebRequest> GetFile(std::string url, std::string path);
 
     ~WebRequest();
     WebRequest(const WebRequest&) = delete;
@@ -137,14 +148,16 @@ public:
 
 private:
     friend struct WebRequestAwaiter;
-    enum class Kind { Bytes, Texture, Head };
+    enum class Kind { Bytes, Texture, Head, File };
     WebRequest(std::string url, Kind kind);
     void SendFile();
     void SendNetwork();
+    void CopyFile(std::ifstream& in, const std::string& path);
     void Fail(WebResult result, std::string error);
 
     std::string url_;
     Kind kind_;
+    std::string filePath_;
     double timeout_ = DEFAULT_TIMEOUT;
     size_t maxBytes_ = DEFAULT_MAX_BYTES;
     bool sent_ = false;

@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/scene/Serialization.h"
 #include "engine/ui/Canvas.h"
+#include "game/plugin/AssetManager.h"
 #include "game/plugin/PlayerInfo.h"
 #include "game/plugin/PluginResources.h"
 #include "game/plugin/ads/AdManager.h"
@@ -73,6 +74,10 @@ void PluginManager::OnDestroy() {
 }
 
 void PluginManager::Log(const std::string&) {}
+
+std::unique_ptr<AssetManager> PluginManager::GetAssetManager(const std::string& uri) {
+    return std::make_unique<AssetManager>(uri);
+}
 
 engine::Node* PluginManager::FetchCanvas() {
     for (engine::Node* root : engine::Engine::Instance().Roots()) {

@@ -14,6 +14,7 @@
 
 namespace OrvPlugin {
 
+class AssetManager;
 class PluginResources;
 class PlayerInfo;
 namespace UI {
@@ -55,6 +56,8 @@ public:
 
     /// Plug-in diagnostics; discarded.
     static void Log(const std::string& logMessage);
+    /// A new asset-bundle manager for bundles at `uri` + name; each call makes a new one.
+    static std::unique_ptr<AssetManager> GetAssetManager(const std::string& uri);
     /// The first UI canvas among the loaded scenes, or null.
     static engine::Node* FetchCanvas();
 

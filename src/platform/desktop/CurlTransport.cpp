@@ -18,6 +18,8 @@ struct CurlTransport::Transfer {
     CURL* easy = nullptr;
     std::vector<uint8_t> body;
     bool tooLarge = false;
+    bool sinkFailed = false;
+    uint64_t received = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -30,9 +32,18 @@ constexpr long POLL_MILLISECONDS = 100;  // also how quickly a cancelled transfe
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (t->body.size() + n > t->request.maxBytes) {
+    if (t->received + n > t->request.maxBytes) {
         t->tooLarge = true;
         return 0;  // a short count makes curl abort the transfer
+    }
+    t->received += n;
+    if (t->request.sink) {
+        // Streamed: error pages too, so that the sink's owner can drop them with the rest.
+        if (!t->request.sink(reinterpret_cast<const uint8_t*>(data), n)) {
+            t->sinkFailed = true;
+            return 0;
+        }
+        return n;
     }
     t->body.insert(t->body.end(), reinterpret_cast<uint8_t*>(data),
                    reinterpret_cast<uint8_t*>(data) + n);
@@ -107,6 +118,11 @@ bool Configure(Transfer& t, const CurlTransport::Options& options, const std::st
 WebResponse Classify(Transfer& t, CURLcode code) {
     WebResponse r;
     if (t.easy != nullptr) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    if (t.sinkFailed) {
+        r.result = WebResult::DataProcessingError;
+        r.error = "the download could not be stored";
+        return r;
+    }
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         r.result = WebResult::DataProcessingError;
         r.error = "response too large";
