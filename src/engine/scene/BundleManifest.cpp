@@ -23,6 +23,70 @@ bool IsPlainSceneName(const std::string& s) {
            BundleManifest::IsSafeName(s);
 }
 
+/// The "files" list: every entry whole, safe, listed once, with a valid sum and size.
+bool ReadFiles(const json& files, BundleManifest& out, std::unordered_set<std::string>& seen,
+               std::string& why) {
+    uint64_t total = 0;
+    for (const json& f : files) {
+        const auto path = f.is_object() ? f.find("path") : f.end();
+        const auto size = f.is_object() ? f.find("size") : f.end();
+        const auto sha = f.is_object() ? f.find("sha256") : f.end();
+        if (!f.is_object() || path == f.end() || size == f.end() || sha == f.end() ||
+            !path->is_string() || !size->is_number_unsigned() || !sha->is_string()) {
+            why = "a file entry lacks its path, size or sha256";
+            return false;
+        }
+        BundleFile entry{path->get<std::string>(), size->get<uint64_t>(), sha->get<std::string>()};
+        if (!BundleManifest::IsSafeName(entry.path)) {
+            why = "the file name '" + entry.path.substr(0, 200) + "' would leave the bundle";
+            return false;
+        }
+        if (entry.path == BundleManifest::FILE_NAME) {
+            why = "the manifest lists itself";
+            return false;
+        }
+        if (!seen.insert(entry.path).second) {
+            why = "the file '" + entry.path + "' is listed twice";
+            return false;
+        }
+        if (!IsLowerHex(entry.sha256, 64)) {
+            why = "the file '" + entry.path + "' has no valid SHA-256";
+            return false;
+        }
+        if (entry.size > BundleManifest::MAX_FILE_SIZE ||
+            (total += entry.size) > BundleManifest::MAX_TOTAL_SIZE) {
+            why = "the bundle's files are too large";
+            return false;
+        }
+        out.files.push_back(std::move(entry));
+    }
+    return true;
+}
+
+/// The optional "scenes" list: plain names, each with its file among the bundle's.
+bool ReadScenes(const json& root, BundleManifest& out, const std::unordered_set<std::string>& seen,
+                std::string& why) {
+    if (const auto scenes = root.find("scenes"); scenes != root.end()) {
+        if (!scenes->is_array()) {
+            why = "the manifest's scenes are not a list";
+            return false;
+        }
+        for (const json& s : *scenes) {
+            if (!s.is_string() || !IsPlainSceneName(s.get<std::string>())) {
+                why = "a scene name of the manifest is not a plain name";
+                return false;
+            }
+            if (!seen.count(BundleManifest::SceneFile(s.get<std::string>()))) {
+                why = "the scene '" + s.get<std::string>() + "' has no file " +
+                      BundleManifest::SceneFile(s.get<std::string>());
+                return false;
+            }
+            out.scenes.push_back(s.get<std::string>());
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool BundleManifest::IsSafeName(const std::string& name) {
@@ -84,58 +148,7 @@ bool BundleManifest::Read(const std::string& text, BundleManifest& out, std::str
         return false;
     }
     std::unordered_set<std::string> seen;
-    uint64_t total = 0;
-    for (const json& f : *files) {
-        const auto path = f.is_object() ? f.find("path") : f.end();
-        const auto size = f.is_object() ? f.find("size") : f.end();
-        const auto sha = f.is_object() ? f.find("sha256") : f.end();
-        if (!f.is_object() || path == f.end() || size == f.end() || sha == f.end() ||
-            !path->is_string() || !size->is_number_unsigned() || !sha->is_string()) {
-            why = "a file entry lacks its path, size or sha256";
-            return false;
-        }
-        BundleFile entry{path->get<std::string>(), size->get<uint64_t>(), sha->get<std::string>()};
-        if (!IsSafeName(entry.path)) {
-            why = "the file name '" + entry.path.substr(0, 200) + "' would leave the bundle";
-            return false;
-        }
-        if (entry.path == FILE_NAME) {
-            why = "the manifest lists itself";
-            return false;
-        }
-        if (!seen.insert(entry.path).second) {
-            why = "the file '" + entry.path + "' is listed twice";
-            return false;
-        }
-        if (!IsLowerHex(entry.sha256, 64)) {
-            why = "the file '" + entry.path + "' has no valid SHA-256";
-            return false;
-        }
-        if (entry.size > MAX_FILE_SIZE || (total += entry.size) > MAX_TOTAL_SIZE) {
-            why = "the bundle's files are too large";
-            return false;
-        }
-        out.files.push_back(std::move(entry));
-    }
-    if (const auto scenes = root.find("scenes"); scenes != root.end()) {
-        if (!scenes->is_array()) {
-            why = "the manifest's scenes are not a list";
-            return false;
-        }
-        for (const json& s : *scenes) {
-            if (!s.is_string() || !IsPlainSceneName(s.get<std::string>())) {
-                why = "a scene name of the manifest is not a plain name";
-                return false;
-            }
-            if (!seen.count(SceneFile(s.get<std::string>()))) {
-                why = "the scene '" + s.get<std::string>() + "' has no file " +
-                      SceneFile(s.get<std::string>());
-                return false;
-            }
-            out.scenes.push_back(s.get<std::string>());
-        }
-    }
-    return true;
+    return ReadFiles(*files, out, seen, why) && ReadScenes(root, out, seen, why);
 }
 
 std::string BundleManifest::Write() const {

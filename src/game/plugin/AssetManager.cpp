@@ -75,7 +75,8 @@ void AssetManager::LoadCached(const std::string& name, const std::string& path) 
                        "); removed, it downloads again next time");
 }
 
-engine::Routine AssetManager::DownloadOrLoadAssetBundle(std::string n) {
+engine::Routine AssetManager::DownloadOrLoadAssetBundle(std::string assetBundleName) {
+    const std::string n = std::move(assetBundleName);
     std::shared_ptr<bool> alive = alive_;
     if (!IsBundleName(n)) {
         engine::Log::Error("AssetManager: refused the bundle name '" + n.substr(0, 200) +
