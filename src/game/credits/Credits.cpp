@@ -41,6 +41,8 @@ constexpr Tool TOOLS[] = {
     {"zlib", "zlib licence"},
     {"libuuid", "BSD 3-clause licence"},
     {"WebKitGTK (web view)", "LGPL 2.1 or later / BSD 2-clause licence"},
+    {"libzip (asset bundles)", "BSD 3-clause licence"},
+    {"OpenSSL libcrypto (SHA-256)", "Apache 2.0 licence"},
     {"GoogleTest", "BSD 3-clause licence"},
     {"Google Benchmark", "Apache 2.0 licence"},
     {"cpp-httplib", "MIT licence"},
