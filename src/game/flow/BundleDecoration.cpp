@@ -1,5 +1,7 @@
 #include "game/flow/BundleDecoration.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -20,7 +22,8 @@ BundleDecoration::~BundleDecoration() = default;
 std::string BundleDecoration::Server() {
     std::string server = engine::Config::GetString("bundles.server");
     if (server.empty())
-        server = OrvPlugin::Utilities::FileUrl(engine::Application::dataPath() + "/Bundles");
+        server = OrvPlugin::Utilities::FileUrl(
+            std::filesystem::absolute(engine::Application::dataPath() + "/Bundles").string());
     if (server.back() != '/') server += "/";
     return server;
 }
