@@ -41,11 +41,9 @@ bool Online() {
     return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
 }
 
+// The file's bytes; empty when it cannot be read (the reader then refuses it with a reason).
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return engine::ReadFile(path).value_or(std::string());
 }
 
 void EraseAll(std::string& s, const std::string& marker) {
