@@ -25,6 +25,8 @@ SFX_PEAK=-3        # dBFS; quieter than full scale so nothing is harsh.
                    # same peak, so beeps, chirps and hums pass a lower peak to
                    # emit and end up about as loud as the rest.
 MUSIC_PEAK=-8      # dBFS; the music sits under the effects
+START_MUSIC_PEAK=-14 # dBFS; the start screen's tune is calmer still
+MUSIC_QUALITY=0    # Vorbis quality of the minute-long loops: soft tones need few bits
 
 T=$(mktemp -d)
 trap 'rm -rf -- "$T"' EXIT
@@ -543,99 +545,256 @@ snd_candle() {
 }
 
 # ---------------------------------------------------------------------------
-# Background music: 8 bars of 4/4 at 100 BPM in C major (19.2 s), a
-# music-box melody over an oom-pah bass and soft off-beat chords
-# (C G Am F C F G C). Every note lasts exactly its slot and fades to silence
-# inside it, so the tracks can simply be strung together and line up to the
-# sample. An eighth note is 13230 samples.
+# Music. Every piece is a loop of a minute or more, built from 8-bar sections
+# in the shape A A' B A'': the tune, the tune answered, a bridge on other
+# chords with other instruments, the tune again with a little more sparkle.
+# The last bar leads back into the first, so the loop never seems to end.
+# Every note lasts exactly its slot and fades to silence inside it, so the
+# tracks can simply be strung together and line up to the sample; the notes
+# are cached, so a repeated note is synthesised once.
 
-EIGHTH=13230
+EIGHTH=13230       # samples in an eighth note; set by tempo
+TRANSPOSE=0        # semitones added to every note of the piece being built
 
-# semis NOTE : semitones from A4 for a note like C5, F#4, Bb3 (sox's % notation)
+# tempo BPM : sets the eighth note; it must be a whole number of samples so
+# that the sections add up exactly
+tempo() {
+	((RATE * 30 % $1 == 0)) || { echo "make_sounds: $1 BPM is not a whole number of samples" >&2; exit 1; }
+	EIGHTH=$((RATE * 30 / $1))
+}
+
+# semis NOTE : semitones from A4 for a note like C5, F#4, Bb3 (sox's % notation),
+# moved by TRANSPOSE
 semis() {
 	local n=$1 l=${1:0:1} acc=0 oct s
 	case $l in C) s=-9 ;; D) s=-7 ;; E) s=-5 ;; F) s=-4 ;; G) s=-2 ;; A) s=0 ;; B) s=2 ;; esac
 	case ${n:1:1} in '#') acc=1 ;; b) acc=-1 ;; esac
 	oct=${n: -1}
-	echo $((s + acc + (oct - 4) * 12))
+	echo $((s + acc + (oct - 4) * 12 + TRANSPOSE))
 }
 
-# voice KIND NAME NOTE EIGHTHS : one note of a given instrument filling its
-# slot. A long exponential decay is cut at the slot's end with a short fade,
-# so short notes are plucky and long ones ring.
+# voice KIND NAME NOTE EIGHTHS : one note of an instrument filling its slot. A
+# long exponential decay is cut at the slot's end with a short fade, so short
+# notes are plucky and long ones ring; the flute and the pad swell in and out.
 voice() {
 	local kind=$1 n=$2 note=$3 len=$(($4 * EIGHTH)) s
 	if [[ $note == r ]]; then gap "$n" "$len"; return; fi
 	s=$(semis "$note")
 	case $kind in
-	melody) # sine with a touch of the octave and double octave: music box
-		genN 3 "$n" synth 2.5 sine "%$s" sine "%$((s + 12))" sine "%$((s + 24))" \
+	melody) # music box: sine with a touch of the octave and double octave
+		genN 3 "$n" synth "$(ring 2.5 "$len")" sine "%$s" sine "%$((s + 12))" sine "%$((s + 24))" \
 			remix 1v0.8,2v0.15,3v0.04 fade q 0.006 fade l 0 0 2.5 trim 0 "${len}s" fade t 0 0 0.05 ;;
+	bell) # a glockenspiel an octave up: brighter, quicker to fade
+		genN 2 "$n" synth "$(ring 1.2 "$len")" sine "%$((s + 12))" sine "%$((s + 31))" \
+			remix 1v0.85,2v0.1 fade q 0.003 fade l 0 0 1.2 trim 0 "${len}s" fade t 0 0 0.04 ;;
+	flute) # a soft breathy flute: held, with a gentle flutter
+		genN 2 "$n" synth "${len}s" sine "%$s" sine "%$((s + 12))" remix 1v0.88,2v0.1 \
+			tremolo 5 12 lowpass 3000 fade h 0.07 0 0.1 ;;
+	harp) # plucked: a triangle with its octave, quickly dying away
+		genN 2 "$n" synth "$(ring 1.6 "$len")" triangle "%$s" sine "%$((s + 12))" remix 1v0.6,2v0.3 \
+			lowpass 1800 fade q 0.003 fade l 0 0 1.6 trim 0 "${len}s" fade t 0 0 0.05 ;;
 	bass) # round triangle, lowpassed
-		gen "$n" synth 2 triangle "%$s" lowpass 700 fade q 0.01 fade l 0 0 2 trim 0 "${len}s" fade t 0 0 0.06 ;;
+		gen "$n" synth "$(ring 2 "$len")" triangle "%$s" lowpass 700 fade q 0.01 fade l 0 0 2 \
+			trim 0 "${len}s" fade t 0 0 0.06 ;;
 	esac
 }
 
-# chord NAME EIGHTHS NOTE NOTE NOTE : a short, soft triad
+# ring SECONDS SLOT_SAMPLES : how long to synthesise a decaying note: its ring,
+# or its slot when that is longer (the note then holds a little before decaying)
+ring() { awk -v r="$1" -v l="$2" -v hz="$RATE" 'BEGIN { printf "%ds", (l > r * hz ? l : r * hz) }'; }
+
+# chord KIND NAME EIGHTHS NOTE NOTE NOTE : a triad; "stab" is short and soft,
+# "pad" is held for the whole slot and swells in and out
 chord() {
-	local n=$1 len=$(($2 * EIGHTH)) a b c
-	a=$(semis "$3"); b=$(semis "$4"); c=$(semis "$5")
-	genN 3 "$n" synth 1.2 triangle "%$a" triangle "%$b" triangle "%$c" \
-		remix 1v0.33,2v0.33,3v0.33 lowpass 2200 fade q 0.01 fade l 0 0 1.2 \
-		trim 0 "${len}s" fade t 0 0 0.05
+	local kind=$1 n=$2 len=$(($3 * EIGHTH)) a b c
+	a=$(semis "$4"); b=$(semis "$5"); c=$(semis "$6")
+	case $kind in
+	stab)
+		genN 3 "$n" synth 1.2 triangle "%$a" triangle "%$b" triangle "%$c" \
+			remix 1v0.33,2v0.33,3v0.33 lowpass 2200 fade q 0.01 fade l 0 0 1.2 \
+			trim 0 "${len}s" fade t 0 0 0.05 ;;
+	pad)
+		genN 3 "$n" synth "${len}s" sine "%$a" sine "%$b" sine "%$c" \
+			remix 1v0.33,2v0.33,3v0.33 lowpass 1500 fade h 0.35 0 0.35 ;;
+	esac
+}
+
+# note_file KIND NOTE EIGHTHS : names the cached note (synthesised on first use)
+note_file() {
+	local f="note_${1}_${2//#/s}_${3}_${EIGHTH}_${TRANSPOSE}"
+	[[ -f $T/$f.wav ]] || voice "$1" "$f" "$2" "$3"
+	NOTE_FILE=$f
 }
 
 # track NAME KIND NOTE:EIGHTHS... : a monophonic line
 track() {
-	local n=$1 kind=$2 i=0 item parts=()
+	local n=$1 kind=$2 item parts=()
 	shift 2
 	for item in "$@"; do
-		voice "$kind" "${n}_$i" "${item%%:*}" "${item##*:}"
-		parts+=("${n}_$i")
-		i=$((i + 1))
+		note_file "$kind" "${item%%:*}" "${item##*:}"
+		parts+=("$NOTE_FILE")
 	done
 	chain "$n" "${parts[@]}"
 }
 
-snd_background_music() {
-	track mu_melody melody \
-		C5:2 E5:2 G5:2 E5:2 \
-		D5:3 E5:1 D5:2 B4:2 \
-		C5:2 E5:2 A5:2 G5:1 E5:1 \
-		F5:2 E5:1 D5:1 C5:4 \
-		E5:1 F5:1 G5:2 G5:2 E5:2 \
-		F5:2 A5:1 G5:1 F5:2 A5:2 \
-		G5:2 F5:1 E5:1 D5:2 B4:2 \
-		C5:6 r:2
-	# root on beat 1, fifth on beat 3
-	track mu_bass bass \
-		C3:4 G2:4 G2:4 D3:4 A2:4 E3:4 F2:4 C3:4 \
-		C3:4 G2:4 F2:4 C3:4 G2:4 D3:4 C3:4 G2:4
-	# chords on beats 2 and 4
-	local i parts=() ch
-	gap mu_rest "$((2 * EIGHTH))"
-	chord mu_C 2 C4 E4 G4
-	chord mu_G 2 B3 D4 G4
-	chord mu_Am 2 C4 E4 A4
-	chord mu_F 2 C4 F4 A4
-	for ch in C G Am F C F G C; do
-		parts+=(mu_rest "mu_$ch" mu_rest "mu_$ch")
+# The chords the pieces use: close triads around middle C, their bass roots
+# and fifths, and a rocking harp figure of eight eighths.
+declare -A TRIAD=([C]="C4 E4 G4" [G]="B3 D4 G4" [Am]="C4 E4 A4" [F]="C4 F4 A4"
+	[Dm]="D4 F4 A4" [Em]="B3 E4 G4" [Bb]="D4 F4 Bb4" [Gm]="D4 G4 Bb4")
+declare -A ROOT=([C]=C3 [G]=G2 [Am]=A2 [F]=F2 [Dm]=D3 [Em]=E2 [Bb]=Bb2 [Gm]=G2)
+declare -A FIFTH=([C]=G2 [G]=D3 [Am]=E3 [F]=C3 [Dm]=A2 [Em]=B2 [Bb]=F2 [Gm]=D3)
+declare -A ARP=([C]="C4 G4 E4 G4 C5 G4 E4 G4" [G]="B3 G4 D4 G4 B4 G4 D4 G4"
+	[Am]="A3 E4 C4 E4 A4 E4 C4 E4" [F]="A3 F4 C4 F4 A4 F4 C4 F4"
+	[Dm]="D4 A4 F4 A4 D5 A4 F4 A4" [Em]="B3 G4 E4 G4 B4 G4 E4 G4")
+
+# oompah NAME CHORD... : a 4/4 bass, the root on beat 1 and the fifth on beat 3
+oompah() {
+	local n=$1 c items=()
+	shift
+	for c in "$@"; do items+=("${ROOT[$c]}:4" "${FIFTH[$c]}:4"); done
+	track "$n" bass "${items[@]}"
+}
+
+# offbeats NAME CHORD... : soft chord stabs on beats 2 and 4 of each 4/4 bar
+offbeats() {
+	local n=$1 c parts=() notes
+	shift
+	gap "${n}_rest" "$((2 * EIGHTH))"
+	for c in "$@"; do
+		read -ra notes <<<"${TRIAD[$c]}"
+		[[ -f $T/${n}_$c.wav ]] || chord stab "${n}_$c" 2 "${notes[@]}"
+		parts+=("${n}_rest" "${n}_$c" "${n}_rest" "${n}_$c")
 	done
-	chain mu_chords "${parts[@]}"
-	mix mu_dry 0.6 mu_melody 0.45 mu_bass 0.3 mu_chords
+	chain "$n" "${parts[@]}"
+}
+
+# pads NAME EIGHTHS CHORD... : one held chord per bar
+pads() {
+	local n=$1 len=$2 c parts=() notes
+	shift 2
+	for c in "$@"; do
+		read -ra notes <<<"${TRIAD[$c]}"
+		[[ -f $T/${n}_$c.wav ]] || chord pad "${n}_$c" "$len" "${notes[@]}"
+		parts+=("${n}_$c")
+	done
+	chain "$n" "${parts[@]}"
+}
+
+# arpeggios NAME CHORD... : the harp rocking through each 4/4 bar's chord
+arpeggios() {
+	local n=$1 c items=() note
+	shift
+	for c in "$@"; do
+		for note in ${ARP[$c]}; do items+=("$note:1"); done
+	done
+	track "$n" harp "${items[@]}"
+}
+
+# Background music of the play scene: 32 bars of 4/4 at 100 BPM in C major
+# (76.8 s). A: the music-box tune over an oom-pah bass and off-beat chords.
+# A': the tune reaches higher and a harp rocks under it instead of the chords,
+# ending on G. B: a bridge through A minor on a flute over held chords. A'':
+# the tune again with a glockenspiel on top, coming home to C.
+snd_background_music() {
+	tempo 100
+	TRANSPOSE=0
+	local tune=(
+		C5:2 E5:2 G5:2 E5:2 D5:3 E5:1 D5:2 B4:2
+		C5:2 E5:2 A5:2 G5:1 E5:1 F5:2 E5:1 D5:1 C5:4
+		E5:1 F5:1 G5:2 G5:2 E5:2 F5:2 A5:1 G5:1 F5:2 A5:2
+		G5:2 F5:1 E5:1 D5:2 B4:2 C5:6 r:2)
+	local a_chords=(C G Am F C F G C)
+
+	track mu_a_tune melody "${tune[@]}"
+	oompah mu_a_bass "${a_chords[@]}"
+	offbeats mu_a_chords "${a_chords[@]}"
+	mix mu_a 0.6 mu_a_tune 0.45 mu_a_bass 0.3 mu_a_chords
+
+	local a2_chords=(C G Am F Dm G C G)
+	track mu_a2_tune melody \
+		C5:2 E5:2 G5:2 C6:2 B5:3 A5:1 G5:2 D5:2 \
+		E5:2 A5:2 C6:2 B5:1 A5:1 A5:2 G5:1 F5:1 E5:4 \
+		D5:1 E5:1 F5:2 A5:2 F5:2 G5:2 B5:1 A5:1 G5:2 D5:2 \
+		E5:2 C5:1 E5:1 G5:2 E5:2 D5:6 r:2
+	oompah mu_a2_bass "${a2_chords[@]}"
+	arpeggios mu_a2_harp "${a2_chords[@]}"
+	mix mu_a2 0.55 mu_a2_tune 0.45 mu_a2_bass 0.22 mu_a2_harp
+
+	local b_chords=(Am Em F C Dm Am F G)
+	track mu_b_tune flute \
+		E5:4 A5:2 G5:2 G5:4 E5:4 \
+		F5:3 E5:1 D5:2 C5:2 E5:4 G5:4 \
+		D5:4 F5:2 A5:2 C6:4 B5:2 A5:2 \
+		A5:3 G5:1 F5:2 A5:2 G5:4 B4:2 D5:2
+	track mu_b_bass bass \
+		A2:8 E2:8 F2:8 C3:8 D3:8 A2:8 F2:8 G2:4 D3:4
+	pads mu_b_pads 8 "${b_chords[@]}"
+	mix mu_b 0.4 mu_b_tune 0.4 mu_b_bass 0.3 mu_b_pads
+
+	track mu_a3_bell bell "${tune[@]}"
+	mix mu_a3 0.55 mu_a_tune 0.45 mu_a_bass 0.3 mu_a_chords 0.16 mu_a3_bell
+
+	chain mu_dry mu_a mu_a2 mu_b mu_a3
 	emit_loop mu_dry "background music"
 }
 
-# emit_loop DRY NAME : writes a seamless music loop. Two copies are
+# Start screen music: a calm waltz in D major, 32 bars of 3/4 at 84 BPM
+# (68.6 s), quieter than the play music. A: a flute over a rocking harp.
+# A': the music box answers over the harp. B: the flute over held chords
+# and a soft bass, ending on the dominant. A: the flute and the music box
+# together. The tune is written in F and moved down a minor third.
+snd_start_music() {
+	tempo 84
+	TRANSPOSE=-3
+	local tune=(
+		A4:4 G4:1 A4:1 G4:4 E4:2 F4:2 G4:2 A4:2 C5:6
+		D5:4 C5:1 A4:1 Bb4:4 A4:1 G4:1 G4:2 A4:2 E4:2 F4:6)
+	local a_chords=(F C Bb F Dm Bb C F)
+	# the harp's waltz figure: low root, its octave, the third, back down
+	declare -A WALTZ=([F]="F3 C4 F4 A4 F4 C4" [C]="C3 G3 C4 E4 C4 G3"
+		[Bb]="Bb2 F3 Bb3 D4 Bb3 F3" [Dm]="D3 A3 D4 F4 D4 A3" [Gm]="G2 D3 G3 Bb3 G3 D3")
+	local c note items=()
+	for c in "${a_chords[@]}"; do
+		for note in ${WALTZ[$c]}; do items+=("$note:1"); done
+	done
+	track st_harp harp "${items[@]}"
+
+	track st_a_tune flute "${tune[@]}"
+	mix st_a 0.45 st_a_tune 0.4 st_harp
+
+	track st_a2_tune melody \
+		A4:4 G4:1 A4:1 C5:4 Bb4:2 D5:2 C5:2 Bb4:2 A4:6 \
+		F5:4 E5:1 D5:1 D5:4 C5:1 Bb4:1 A4:2 G4:2 E4:2 F4:6
+	mix st_a2 0.5 st_a2_tune 0.4 st_harp
+
+	local b_chords=(Bb F Gm C Bb F Gm C)
+	track st_b_tune flute \
+		D5:3 C5:1 Bb4:2 C5:3 Bb4:1 A4:2 Bb4:2 A4:2 G4:2 E4:4 G4:2 \
+		F4:2 Bb4:2 D5:2 C5:4 A4:2 Bb4:2 A4:2 G4:2 G4:4 r:2
+	local bass=()
+	for c in "${b_chords[@]}"; do bass+=("${ROOT[$c]}:6"); done
+	track st_b_bass bass "${bass[@]}"
+	pads st_b_pads 6 "${b_chords[@]}"
+	mix st_b 0.45 st_b_tune 0.35 st_b_bass 0.3 st_b_pads
+
+	track st_a3_box melody "${tune[@]}"
+	mix st_a3 0.35 st_a_tune 0.3 st_a3_box 0.4 st_harp
+
+	chain st_dry st_a st_a2 st_b st_a3
+	TRANSPOSE=0
+	emit_loop st_dry "start music" "$START_MUSIC_PEAK"
+}
+
+# emit_loop DRY NAME [PEAK_DB] : writes a seamless music loop. Two copies are
 # reverberated back to back and the second is kept, whose start then carries
 # the tail of the loop's end.
 emit_loop() {
-	local dry=$1 name=$2 len
+	local dry=$1 name=$2 peak=${3:-$MUSIC_PEAK} len
 	len=$(soxi -s "$T/$dry.wav")
 	chain "${dry}_twice" "$dry" "$dry"
 	fx "${dry}_wet" "${dry}_twice" highpass 25 gain -n -6 reverb 35 60 60 100 0 -4
 	fx "${dry}_loop" "${dry}_wet" trim "${len}s" "${len}s"
-	sx "$T/${dry}_loop.wav" -C "$QUALITY" "$T/emit.ogg" gain -n "$MUSIC_PEAK"
+	sx "$T/${dry}_loop.wav" -C "$MUSIC_QUALITY" "$T/emit.ogg" gain -n "$peak"
 	mv -f -- "$T/emit.ogg" "$OUT/$name.ogg"
 	EMITTED+=("$name")
 }
@@ -643,6 +802,7 @@ emit_loop() {
 # The speakers' own tunes: 4 bars each (9.6 s), looping like the background
 # music. Tune 1 is a skipping march in G, tune 2 a rocking lullaby in F.
 snd_speaker_tune_1() {
+	tempo 100
 	track t1_melody melody \
 		G4:1 B4:1 D5:2 B4:1 D5:1 G5:2 \
 		E5:1 D5:1 C5:2 A4:2 B4:2 \
@@ -656,6 +816,7 @@ snd_speaker_tune_1() {
 }
 
 snd_speaker_tune_2() {
+	tempo 100
 	track t2_melody melody \
 		F5:3 C5:1 A4:2 C5:2 \
 		Bb4:3 D5:1 C5:4 \
@@ -664,9 +825,9 @@ snd_speaker_tune_2() {
 	track t2_bass bass \
 		F2:4 C3:4 Bb2:4 F2:4 F2:4 D3:4 C3:4 F2:4
 	gap t2_rest "$((2 * EIGHTH))"
-	chord t2_F 2 C4 F4 A4
-	chord t2_Bb 2 D4 F4 Bb4
-	chord t2_C 2 C4 E4 G4
+	chord stab t2_F 2 C4 F4 A4
+	chord stab t2_Bb 2 D4 F4 Bb4
+	chord stab t2_C 2 C4 E4 G4
 	local ch parts=()
 	for ch in F Bb F F F Bb C F; do
 		parts+=(t2_rest "t2_$ch")
@@ -708,12 +869,13 @@ snd_xylophone
 snd_clock
 snd_candle
 snd_background_music
+snd_start_music
 snd_speaker_tune_1
 snd_speaker_tune_2
 
 # ---------------------------------------------------------------------------
 # Check every file: it must exist, be audible, and have a sensible length.
-# Effects stay under 2 s; the music loop is 16-24 s, the speaker tunes 8-24 s.
+# Effects stay under 2 s; the music loops last 60-90 s, the speaker tunes 8-24 s.
 
 status=0
 printf '%-28s %8s %9s %9s\n' "sound" "seconds" "peak dB" "RMS dB"
@@ -735,9 +897,9 @@ for name in "${EMITTED[@]}"; do
 		echo "make_sounds: $name is (nearly) silent" >&2
 		status=1
 	fi
-	if [[ $name == "background music" ]]; then
-		awk -v s="$secs" 'BEGIN { exit !(s < 16 || s > 24) }' &&
-			{ echo "make_sounds: $name should last 16-24 s" >&2; status=1; }
+	if [[ $name == *music ]]; then
+		awk -v s="$secs" 'BEGIN { exit !(s < 60 || s > 90) }' &&
+			{ echo "make_sounds: $name should last 60-90 s" >&2; status=1; }
 	elif [[ $name == "speaker tune "* ]]; then
 		awk -v s="$secs" 'BEGIN { exit !(s < 8 || s > 24) }' &&
 			{ echo "make_sounds: $name should last 8-24 s" >&2; status=1; }

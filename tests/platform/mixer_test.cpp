@@ -109,6 +109,18 @@ TEST_F(MixerTest, IsPlayingIsExactAgainstTheClipLength) {
     EXPECT_EQ(SoundLog().at(0).frame, 1);
 }
 
+// The shipped music loops last a minute or more, so a child does not hear them come round
+// every few bars.
+TEST(ShippedMusic, EveryLoopLastsAMinuteOrMore) {
+    for (const char* name : {"background music", "start music"}) {
+        double seconds = 0;
+        ASSERT_TRUE(platform::headless::ReadAudioLength(
+            std::string(WOBBLEMART_SOURCE_DIR "/data/Resources/Audio/") + name + ".ogg", seconds))
+            << name;
+        EXPECT_GE(seconds, 60.0) << name;
+    }
+}
+
 TEST_F(MixerTest, LoopsOneShotsAndStopOnTheRecordingMixer) {
     HeadlessBackend backend(64, 64);
     Engine::Instance().SetBackend(&backend);

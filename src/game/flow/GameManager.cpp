@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
@@ -64,6 +67,7 @@ void GameManager::Awake() {
     if (GameManager* live = Instance(); live != nullptr && live != this) {
         if (loadingText) live->loadingText = loadingText;
         if (playButton) live->playButton = playButton;
+        if (music) live->music = music;
         node()->SetActive(false);
         live->ShowBackButton(false);
         return;
@@ -138,13 +142,20 @@ engine::Routine GameManager::LoadScene(int buildIndex) {
     engine::Ref<LoadingScreen> cover =
         loadingScreen ? loadingScreen->GetComponent<LoadingScreen>() : nullptr;
     if (cover) op->allowSceneActivation = false;
+    // The start screen's tune fades while the cover is up (the scene's end would cut it off).
+    const engine::Ref<engine::AudioSource> tune = music;
+    const float tuneVolume = tune ? tune->volume : 1.0f;
+    float fading = 0.0f;
     while (!op->isDone) {
         if (!op->allowSceneActivation && (!cover || cover->shownFor() >= cover->minimumSeconds))
             op->allowSceneActivation = true;
+        if (tune) tune->SetVolume(tuneVolume * std::max(0.0f, 1.0f - fading / MUSIC_FADE_SECONDS));
         co_await engine::NextFrame{};
+        fading += engine::Time::deltaTime;
     }
     SetShown(loadingScreen, false);
     loading_.reset();
+    if (tune) tune->SetVolume(tuneVolume);
     if (op->failed) {
         // Still on the start screen: let the child try again.
         engine::Log::Error("GameManager: scene " + std::to_string(buildIndex) +
@@ -228,6 +239,7 @@ void GameManager::VisitFields(engine::FieldVisitor& v) {
     engine::Visit(v, "backButton", backButton);
     engine::Visit(v, "loadingScreen", loadingScreen);
     engine::Visit(v, "playButton", playButton);
+    engine::Visit(v, "music", music);
     rewardAdId.Visit(v, "rewardAdId");
     interstitialAdId.Visit(v, "interstitialAdId");
 }

@@ -46,6 +46,9 @@ public:
     /// The audio source on the back button's node, found at start (may be absent).
     engine::Ref<engine::AudioSource> backButtonSound;
     engine::Ref<engine::Button> playButton;
+    /// The start screen's music: it fades out behind the loading cover, before play begins.
+    engine::Ref<engine::AudioSource> music;
+    static constexpr float MUSIC_FADE_SECONDS = 0.6f;
     OrvPlugin::Ads::AdID rewardAdId;
     OrvPlugin::Ads::AdID interstitialAdId;
 

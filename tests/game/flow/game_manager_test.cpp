@@ -37,6 +37,7 @@
 #include "game/world/IEPalette.h"
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
+#include "platform/headless/RecordingMixer.h"
 #include "platform/headless/ScriptedAds.h"
 #include "support/LoopbackServer.h"
 
@@ -253,6 +254,60 @@ TEST_F(FlowTest, PlayLoadsBehindAMovingCoverAndComingHomeHandsTheControlsOver) {
     GameManager::Instance()->StartGameScene();
     EXPECT_FALSE(Shown("Canvas/Play"));
     EXPECT_TRUE(Shown("Loading Caption/Label"));
+}
+
+// The recording mixer for one test: installed before the clips are measured, removed after.
+struct RecordedSound {
+    RecordedSound() {
+        engine::AudioClip::ClearCache();
+        engine::SetAudioMixer(&mixer);
+    }
+    ~RecordedSound() {
+        engine::SetAudioMixer(nullptr);
+        engine::AudioClip::ClearCache();
+    }
+    /// The newest voice of a clip, or null.
+    const platform::headless::RecordingMixer::Voice* Newest(const std::string& clip) const {
+        const auto& v = mixer.voices();
+        const auto it =
+            std::find_if(v.rbegin(), v.rend(), [&](const auto& x) { return x.clip == clip; });
+        return it != v.rend() ? &*it : nullptr;
+    }
+    bool Sounding(const std::string& clip) const {
+        const auto* v = Newest(clip);
+        return v != nullptr && mixer.IsPlaying(v->id);
+    }
+    platform::headless::RecordingMixer mixer;
+};
+
+TEST_F(FlowTest, TheStartScreenTuneFadesBehindTheCoverGivesWayToThePlayMusicAndComesBackHome) {
+    RecordedSound sound;
+    Launch();
+    Agree();
+    ASSERT_TRUE(sound.Sounding("Audio/start music"));
+    EXPECT_TRUE(sound.Newest("Audio/start music")->loop);
+    engine::AudioListener::musicVolume = 0.5f;  // it is music: the music volume applies
+    Frames(1);
+    EXPECT_FLOAT_EQ(sound.Newest("Audio/start music")->volume, 0.5f);
+    engine::AudioListener::Reset();
+    Frames(1);
+
+    Click("Canvas/Play");
+    Seconds(0.3f);
+    const float halfway = sound.Newest("Audio/start music")->volume;
+    EXPECT_GT(halfway, 0.2f);
+    EXPECT_LT(halfway, 0.8f) << "fading under the cover";
+    Seconds(1.0f);
+    ASSERT_EQ(Scene(), "GameScene");
+    EXPECT_FALSE(sound.Sounding("Audio/start music"));
+    EXPECT_TRUE(sound.Sounding("Audio/background music"));
+
+    Click("Game Manager/Overlay/Back");
+    Frames(2);
+    ASSERT_EQ(Scene(), "StartScene");
+    EXPECT_FALSE(sound.Sounding("Audio/background music"));
+    ASSERT_TRUE(sound.Sounding("Audio/start music"));
+    EXPECT_FLOAT_EQ(sound.Newest("Audio/start music")->volume, 1.0f);
 }
 
 TEST_F(FlowTest, ReturningHomeTwiceCountsThreeVisits) {
