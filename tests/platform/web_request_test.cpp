@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +50,22 @@ const std::vector<uint8_t> PNG_3X2 = {
     0x48, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 const size_t BIG = 64 * 1024;
 const int MAX_FRAMES = 5000;
+
+/// `text` as a gzip stream, for answers sent with Content-Encoding: gzip.
+std::string Gzip(const std::string& text) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&z, text.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool ended = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return ended ? out : std::string();
+}
 
 /// Runs frames until `done` holds; the frame count bounds the wait (no clock assertions).
 bool RunFrames(const std::function<bool()>& done) {
@@ -155,6 +172,15 @@ protected:
                                                  return sink.write(part.data(), part.size());
                                              });
         });
+        // Small on the wire, large once decoded: the size cap must hold for the decoded bytes.
+        server_.Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(Gzip("hello web"), "text/plain");
+        });
+        server_.Get("/gzip-bomb", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(Gzip(std::string(BIG, 'z')), "application/octet-stream");
+        });
         server_.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(1000, "text/plain",
                                      [](size_t, size_t, httplib::DataSink& sink) {
@@ -248,6 +274,9 @@ TEST_F(WebRequestTest, HttpOutcomes) {
         {"declared too large", "/big", WebResult::DataProcessingError, 200, nullptr,
          "response too large", 1024},
         {"streamed too large", "/big-chunked", WebResult::DataProcessingError, 200, nullptr,
+         "response too large", 1024},
+        {"compressed", "/gzip", WebResult::Success, 200, "hello web", ""},
+        {"compressed too large", "/gzip-bomb", WebResult::DataProcessingError, 200, nullptr,
          "response too large", 1024},
         {"cut mid-body", "/cut", WebResult::ConnectionError, 200, nullptr, ""},
         {"redirect followed", "/redirect", WebResult::Success, 200, "hello web", ""},
