@@ -164,6 +164,13 @@ void Animator::Play(const std::string& state) {
                "': no state '" + state + "'");
 }
 
+void Animator::PlayToEnd(const std::string& state) {
+    Play(state);
+    if (current_ < 0 || parsed_[current_].name != state) return;
+    if (!parsed_[current_].loop) time_ = parsed_[current_].length;
+    Evaluate();
+}
+
 void Animator::StopPlayback() {
     playing_ = false;
 }

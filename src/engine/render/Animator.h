@@ -51,6 +51,9 @@ public:
     /// Starts a state from its beginning (also when it is already playing) and applies its
     /// first frame at once. An unknown name logs an error and changes nothing.
     void Play(const std::string& state);
+    /// Shows the last frame of a state at once, as if it had played through (a looping state:
+    /// its first frame). An unknown name logs an error and changes nothing.
+    void PlayToEnd(const std::string& state);
     /// Halts at the current pose; `currentState` stays.
     void StopPlayback();
     bool HasState(const std::string& state) const;

@@ -32,8 +32,10 @@ public:
     /// The global sound gate: while false, no entity starts a sound. Open when the program
     /// starts; the scene manager sets it (as `SceneManager::soundEnabled`).
     static inline bool soundEnabled = true;
-    /// Counts the changes of place in every room (pick-ups, releases, hand-overs between
-    /// entities); the rooms' keeper saves once it has moved on and everything is at rest.
+    /// Counts the changes the rooms' keeper keeps, in every room: of place (pick-ups, releases,
+    /// hand-overs between entities) and of an object's kept state (a fixture switched, a
+    /// vessel filled, the palette scrolled); the keeper saves once it has moved on and
+    /// everything is at rest.
     static inline long placeChanges = 0;
 
     IEntity();

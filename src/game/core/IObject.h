@@ -58,6 +58,10 @@ public:
     /// Set by the rooms' keeper on an object it put back where the child left it: the room's
     /// first frame then does not release it again.
     bool placeRestored = false;
+    /// The node this object was copied from during play (a gift box from its template, a
+    /// banknote from the cash machine's); none for an object of the scene file. The rooms'
+    /// keeper makes it again from there when play starts again.
+    engine::Ref<engine::Node> madeFrom;
 
     /// 1 when `other` lies farther from the camera (greater z), else −1; never 0.
     virtual int CompareTo(IObject* other);

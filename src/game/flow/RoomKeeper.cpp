@@ -1,5 +1,6 @@
 #include "game/flow/RoomKeeper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scenes.h"
+#include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "engine/services/SystemServices.h"
 #include "game/core/IEntity.h"
@@ -62,6 +64,10 @@ bool IsRef(const json& j) {
 bool IsValidEntry(const json& e) {
     if (!e.is_object() || !e.contains("key") || !e["key"].is_string()) return false;
     if (e.contains("state") && !e["state"].is_object()) return false;
+    // One made during play: the template it was copied from, its name, and always a place.
+    if (e.contains("made") && (!e["made"].is_string() || !e.contains("name") ||
+                               !e["name"].is_string() || !e.contains("parent")))
+        return false;
     if (!e.contains("parent")) return true;  // a fixed object: its state only
     if (!IsRef(e["parent"])) return false;
     if (e.contains("entityParent")) {
@@ -126,6 +132,10 @@ void RoomKeeper::TidyUp() {
     if (RoomKeeper* keeper = Instance()) {
         // Nothing of the open scene may be written back on the way out.
         keeper->tidying_ = true;
+        // Whatever a finger holds is let go now, in the rooms as they are, rather than while
+        // they are taken down.
+        if (auto* pointers = engine::Engine::Instance().pointerDispatcher())
+            pointers->CancelAll();
         engine::Scenes::LoadScene(keeper->sceneName_);
     }
 }
@@ -255,8 +265,29 @@ bool RoomKeeper::RoomsAlive() const {
     return !rooms_.empty();
 }
 
+void RoomKeeper::CollectMade() {
+    for (const auto& room : rooms_) {
+        if (!room) continue;
+        for (IObject* o : room->node()->GetComponentsInChildren<IObject>(true)) {
+            if (!o->madeFrom || !KeyOf(o->node()).empty() || KeyOf(o->madeFrom.get()).empty())
+                continue;
+            std::string key;
+            do {
+                key = "+" + std::to_string(++madeCount_);
+            } while (nodeOf_.count(key) != 0);
+            keyOf_[o->node()->GetInstanceID()] = key;
+            nodeOf_[key] = o->node();
+            objects_.emplace_back(o);
+        }
+    }
+}
+
 json RoomKeeper::Entry(IObject* o) const {
     json e = {{"key", KeyOf(o->node())}};
+    if (o->madeFrom) {
+        e["made"] = KeyOf(o->madeFrom.get());
+        e["name"] = o->node()->name;
+    }
     json state = json::object();
     o->KeepState(state);
     if (!state.empty()) e["state"] = std::move(state);
@@ -276,6 +307,7 @@ bool RoomKeeper::Save() {
     if (!RoomsAlive()) return false;
     savedChanges_ = IEntity::placeChanges;
     waited_ = 0.0f;
+    CollectMade();
     json scene = {{"rooms", json::array()}, {"objects", json::array()}};
     for (const auto& room : rooms_) {
         const engine::Vector2 c = room->CameraPosition();
@@ -363,8 +395,52 @@ json RoomKeeper::ReadSave() {
     return json::object();
 }
 
+int RoomKeeper::RemakeMade(const json& scene) {
+    int skipped = 0;
+    for (const json& e : scene["objects"]) {
+        if (!e.contains("made")) continue;
+        const std::string key = e["key"].get<std::string>();
+        auto from = nodeOf_.find(e["made"].get<std::string>());
+        if (from == nodeOf_.end() || !from->second || nodeOf_.count(key) != 0) {
+            ++skipped;  // its template is gone from the scene, or the key is taken
+            continue;
+        }
+        Node* templ = from->second.get();
+        // Made where its maker makes it; the place is put back with everyone else's.
+        Node* made = engine::Instantiate(templ, templ->position(), 0.0f, templ->parent());
+        IObject* o = made != nullptr ? made->GetComponent<IObject>() : nullptr;
+        if (o == nullptr) {
+            if (made != nullptr) engine::Object::Destroy(made);
+            ++skipped;
+            continue;
+        }
+        made->name = e["name"].get<std::string>();
+        o->madeFrom = templ;
+        keyOf_[made->GetInstanceID()] = key;
+        nodeOf_[key] = made;
+        objects_.emplace_back(o);
+        // Later ones are numbered on from the highest kept.
+        if (key.size() > 1 && key[0] == '+') {
+            const std::string digits = key.substr(1);
+            if (!digits.empty() && digits.size() < 9 &&
+                digits.find_first_not_of("0123456789") == std::string::npos)
+                madeCount_ = std::max(madeCount_, std::stoi(digits));
+        }
+    }
+    return skipped;
+}
+
 void RoomKeeper::Restore(const json& scene) {
     if (!scene.contains("objects")) return;
+    // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
+    struct Hush {
+        bool was = IEntity::soundEnabled;
+        Hush() { IEntity::soundEnabled = false; }
+        ~Hush() { IEntity::soundEnabled = was; }
+        Hush(const Hush&) = delete;
+        Hush& operator=(const Hush&) = delete;
+    } hush;
+    int skipped = RemakeMade(scene);
     std::map<std::string, IObject*> byKey;
     for (const auto& o : objects_)
         if (o) byKey[KeyOf(o->node())] = o.get();
@@ -372,7 +448,6 @@ void RoomKeeper::Restore(const json& scene) {
     // Places first, every one of them, so that states (the order of the palette, a character
     // seated) are taken back in the rooms as they were left.
     std::vector<std::pair<IObject*, const json*>> states;
-    int skipped = 0;
     for (const json& e : scene["objects"]) {
         auto it = byKey.find(e["key"].get<std::string>());
         if (it == byKey.end()) {

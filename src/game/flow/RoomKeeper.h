@@ -42,7 +42,8 @@ public:
     /// The save file in the user folder.
     static std::string FilePath();
     /// Puts every room back as its scene file has it: forgets the save, and loads the play
-    /// scene that is open now afresh.
+    /// scene that is open now afresh (whatever a finger holds is let go first). The parents'
+    /// page and the broom in the rooms both tidy up through here.
     static void TidyUp();
 
     /// Writes the save now; false (logged) when the file could not be written.
@@ -69,6 +70,11 @@ private:
     /// file is set aside with one log line.
     nlohmann::json ReadSave();
     void Restore(const nlohmann::json& scene);
+    /// Makes again the objects made during play that the save names, each under its key.
+    int RemakeMade(const nlohmann::json& scene);
+    /// Names the objects made during play since the last save ("+1", "+2", ...) and keeps
+    /// them from now on.
+    void CollectMade();
     bool RoomsAlive() const;
     nlohmann::json Entry(Enitites::IObject* o) const;
     /// {"key": the nearest named node at or above `n`, "path": the way down from it}.
@@ -87,6 +93,7 @@ private:
     std::map<std::string, engine::Ref<engine::Node>> nodeOf_;
     std::vector<engine::Ref<Systems::InteractiveSystem>> rooms_;
     std::vector<engine::Ref<Enitites::IObject>> objects_;
+    int madeCount_ = 0;
     /// The entries of the last save by key: what an object that is not at rest keeps.
     std::map<std::string, nlohmann::json> lastEntries_;
     static inline engine::Ref<RoomKeeper> instance;

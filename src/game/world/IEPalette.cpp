@@ -1,6 +1,7 @@
 #include "game/world/IEPalette.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -175,6 +176,8 @@ void IEPalette::KeepState(nlohmann::json& out) const {
     for (const auto& copy : list)
         if (copy) names.push_back(copy->node()->name);
     out["list"] = names;
+    // Where the strip comes to rest, not where it is on its way through.
+    out["scroll"] = std::clamp(targetPosition.x, leftLimitSoft, rightLimitSoft);
 }
 
 void IEPalette::RestoreState(const nlohmann::json& in) {
@@ -196,6 +199,14 @@ void IEPalette::RestoreState(const nlohmann::json& in) {
         if (copy) ordered.push_back(copy);
     list = std::move(ordered);
     UpdatePositions(direct);
+    const auto scroll = in.find("scroll");
+    if (!contents || scroll == in.end() || !scroll->is_number()) return;
+    const float x = scroll->get<float>();
+    if (!std::isfinite(x)) return;
+    targetPosition.x = std::clamp(x, leftLimitSoft, rightLimitSoft);
+    newContentPosition = contents->localPosition();
+    newContentPosition.x = targetPosition.x;
+    contents->SetLocalPosition(newContentPosition);
 }
 
 void IEPalette::RemoveIObject(IObject* iObject) {
@@ -286,6 +297,7 @@ IObject* IEPalette::OnPointerUp(Vector2, int pointerId) {
     dragPointerId = EMPTY;
     targetPosition.x += (currentTouchX - lastTouchX) * 5.0f;
     dragObject.reset();
+    ++placeChanges;  // the strip rests scrolled elsewhere
     return this;
 }
 

@@ -129,7 +129,7 @@ public:
     /// becomes a copy of the strip again; one taken out of it leaves the list.
     void OnChildAttached(IEntity* child) override;
     void OnChildRemoved(IEntity* child) override;
-    /// The order of the copies in the strip is kept.
+    /// The order of the copies in the strip and how far it is scrolled are kept.
     void KeepState(nlohmann::json& out) const override;
     void RestoreState(const nlohmann::json& in) override;
 

@@ -42,6 +42,17 @@ IObject* IODustbin::OnPointerDown(engine::Vector2, int) {
     return nullptr;
 }
 
+void IODustbin::KeepState(nlohmann::json& out) const {
+    IOSimple::KeepState(out);
+    out["closed"] = isClosed;
+}
+
+void IODustbin::RestoreState(const nlohmann::json& in) {
+    IOSimple::RestoreState(in);
+    const auto it = in.find("closed");
+    if (it != in.end() && it->is_boolean()) isClosed = it->get<bool>();
+}
+
 void IODustbin::VisitFields(engine::FieldVisitor& v) {
     IOSimple::VisitFields(v);
     v.Field("baseLine", baseLine);

@@ -27,6 +27,9 @@ public:
     bool OnHandleInteractee(IObject* interactee) override;
     /// The bin can never be picked up.
     IObject* OnPointerDown(engine::Vector2 worldPoint, int pointerId) override;
+    /// Closed or open is kept: a lid put back on the rim closes it only through a release.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -27,9 +28,16 @@
 #include "engine/scene/Scenes.h"
 #include "engine/services/Application.h"
 #include "engine/services/PlayerPrefs.h"
+#include "engine/render/Animator.h"
 #include "game/core/IObject.h"
+#include "game/core/InteractiveSystem.h"
 #include "game/flow/RoomKeeper.h"
 #include "game/flow/SceneManager.h"
+#include "game/supermarket/entity/IEShelf.h"
+#include "game/supermarket/object/IODrinkingObject.h"
+#include "game/supermarket/object/IOGiftPaper.h"
+#include "game/supermarket/object/IOTap.h"
+#include "game/world/IEPalette.h"
 
 namespace {
 
@@ -102,6 +110,34 @@ protected:
         o->OnPointerUp(to, 0);
         Frames(60);
     }
+    /// Makes the room of that name the active one, as a ride there would.
+    static void GoTo(const std::string& room) {
+        Core::SceneManager::SetScene(Named(room)->GetComponent<Core::Systems::InteractiveSystem>());
+        Frames(30);
+    }
+    /// The gift boxes standing in the rooms (the hidden template left out).
+    static std::vector<Node*> GiftBoxes() {
+        std::vector<Node*> boxes;
+        for (Node* root : engine::Engine::Instance().Roots())
+            root->Walk([&](Node* n) {
+                if (n->name == "Gift Box" && n->activeSelf()) boxes.push_back(n);
+            });
+        return boxes;
+    }
+    /// A toy laid on the upper floor's gift paper, wrapped into a box.
+    static void WrapAToy() {
+        GoTo("Upper Floor");
+        Node* floor = Named("Upper Floor");
+        auto* paper = floor->GetComponentsInChildren<SuperMarket::Object::IOGiftPaper>()[0];
+        IObject* toy = nullptr;
+        floor->Walk([&](Node* n) {
+            if (n->name == "Toy Ball") toy = n->GetComponent<IObject>();
+        });
+        ASSERT_NE(toy, nullptr);
+        ASSERT_TRUE(paper->OnHandleInteractee(toy));
+        Frames(150);
+        ASSERT_EQ(GiftBoxes().size(), 1u);
+    }
     std::string File() const { return (dir / RoomKeeper::FILE_NAME).string(); }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
@@ -147,6 +183,120 @@ TEST_F(RoomKeeperTest, BackToPlayAndARestartShowTheRoomsAsTheyWereLeft) {
         EXPECT_TRUE(Log::Contains("RoomKeeper: rooms put back as they were left")) << way;
         EXPECT_EQ(Errors(), 0u) << way;
     }
+}
+
+// What play makes and switches besides places: each is changed as a child changes it, and is
+// found so after a restart.
+TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
+    using SuperMarket::Object::IODrinkingObject;
+    using SuperMarket::Object::IOOpenDoor;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    std::string boxOn;
+    Vector3 boxAt;
+    const Case cases[] = {
+        {"a gift box made of a toy",
+         [&] {
+             WrapAToy();
+             Frames(60);
+             boxOn = GiftBoxes()[0]->parent()->Path();
+             boxAt = GiftBoxes()[0]->position();
+         },
+         [&] {
+             const std::vector<Node*> boxes = GiftBoxes();
+             ASSERT_EQ(boxes.size(), 1u);
+             auto* box = boxes[0]->GetComponent<IObject>();
+             EXPECT_TRUE(box->madeFrom);
+             EXPECT_TRUE(box->placeRestored);
+             EXPECT_EQ(box->node()->parent()->Path(), boxOn);
+             EXPECT_LT(Vector3::Distance(box->node()->position(), boxAt), 1e-3f);
+             EXPECT_TRUE(box->IsAtRest());
+         }},
+        {"the fridge door left open",
+         [] {
+             auto* door = Named("Door")->GetComponent<IOOpenDoor>();
+             const Vector3 at = door->node()->position();
+             ASSERT_TRUE(door->OnTap({at.x, at.y}, 0));
+             Frames(10);
+         },
+         [] {
+             auto* door = Named("Door")->GetComponent<IOOpenDoor>();
+             EXPECT_TRUE(door->IsOpen());
+             EXPECT_TRUE(Named("Open")->activeSelf());
+             Frames(2);  // the shelves behind it follow a frame later
+             for (const auto& shelf : door->iEShelves)
+                 EXPECT_TRUE(shelf->MainCollider()->enabled()) << shelf->node()->name;
+         }},
+        {"a cup filled by the drinks machine",
+         [] {
+             Object("Cup")->GetComponent<IODrinkingObject>()->PlayAnim0();
+             Frames(60);
+         },
+         [] {
+             auto* cup = Object("Cup")->GetComponent<IODrinkingObject>();
+             EXPECT_FALSE(cup->drank);
+             Node* tea = cup->node()->Find("Tea");
+             EXPECT_TRUE(tea->activeSelf());
+             EXPECT_NEAR(tea->localScale().y, 1.0f, 1e-4f);
+             EXPECT_TRUE(Object("Cup 2")->GetComponent<IODrinkingObject>()->drank);
+         }},
+        {"the palette scrolled to its end",
+         [] {
+             auto* palette = Named("Palette")->GetComponent<Core::Enitites::IEPalette>();
+             palette->TogglePalette(false);
+             Frames(5);
+             const Vector3 at = palette->contents->position();
+             ASSERT_EQ(palette->OnPointerDown({at.x, at.y}, 0), palette);
+             palette->OnPointerDrag({at.x - 4.0f, at.y}, 0);
+             Frames(2);
+             palette->OnPointerDrag({at.x - 30.0f, at.y}, 0);
+             Frames(2);
+             palette->OnPointerUp({at.x - 30.0f, at.y}, 0);
+             Frames(90);
+             ASSERT_LT(palette->contents->localPosition().x, -1.0f);
+         },
+         [] {
+             auto* palette = Named("Palette")->GetComponent<Core::Enitites::IEPalette>();
+             EXPECT_NEAR(palette->contents->localPosition().x, palette->leftLimitSoft, 1e-3f);
+             Frames(30);  // and it stays there
+             EXPECT_NEAR(palette->contents->localPosition().x, palette->leftLimitSoft, 1e-3f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        fs::remove_all(dir);
+        Play();
+        c.change();
+        Frames(60);
+        Restart();
+        Log::Reset();
+        Log::SetConsole(false);
+        Play();
+        c.check();
+        EXPECT_EQ(Errors(), 0u);
+        // A second round keeps it as it is (nothing made twice, nothing switched back).
+        ASSERT_TRUE(RoomKeeper::Instance()->Save());
+        Restart();
+        Play();
+        c.check();
+    }
+}
+
+TEST_F(RoomKeeperTest, TidyingUpTakesAwayTheGiftBoxesMadeInPlay) {
+    Play();
+    WrapAToy();
+    Frames(60);
+    RoomKeeper::TidyUp();
+    Frames(1);
+    Frames(90);
+    EXPECT_TRUE(GiftBoxes().empty());
+    Restart();
+    Play();
+    EXPECT_TRUE(GiftBoxes().empty());
 }
 
 TEST_F(RoomKeeperTest, WhatIsStillMovingKeepsTheLastPlaceItRestedIn) {

@@ -70,9 +70,13 @@ int IEWeighMachine::WeightOf(IEntity* good) {
 bool IEWeighMachine::OnHandleInteractee(IObject* interactee) {
     if (interactee->Bottom() < Bottom()) return false;
     HandleInteractee(interactee);
-    w += WeightOf(interactee);
-    SetText(w);
     return true;
+}
+
+void IEWeighMachine::OnChildAttached(IEntity* child) {
+    IEShelf::OnChildAttached(child);
+    w += WeightOf(child);
+    SetText(w);
 }
 
 void IEWeighMachine::OnChildRemoved(IEntity* child) {

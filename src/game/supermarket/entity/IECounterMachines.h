@@ -43,8 +43,10 @@ public:
 
     /// The shelf's start-up, the start weight shown, the accept sound "Audio/weight machine".
     void Init() override;
-    /// Refuses goods below its bottom edge; otherwise places the good and adds its weight.
+    /// Refuses goods below its bottom edge; otherwise places the good.
     bool OnHandleInteractee(Core::Enitites::IObject* interactee) override;
+    /// However the good came (placed, or put back by the rooms' keeper), its weight goes on.
+    void OnChildAttached(Core::Enitites::IEntity* child) override;
     /// Whatever took the good away, its weight comes off.
     void OnChildRemoved(Core::Enitites::IEntity* child) override;
     /// A good's weight: its body width × 20, truncated towards zero.

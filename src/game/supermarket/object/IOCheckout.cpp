@@ -144,9 +144,29 @@ void IOPaymentMachine::Init() {
 
 bool IOPaymentMachine::OnTap(engine::Vector2, int) {
     price_ = engine::Random::Range(MIN_PRICE, MAX_PRICE + 1);
-    if (numberText) numberText->text = "$" + std::to_string(price_) + ".00";
+    ShowPrice();
     PlaySound(tapClip.get(), true, false);
+    ++placeChanges;
     return true;
+}
+
+void IOPaymentMachine::ShowPrice() {
+    if (numberText) numberText->text = "$" + std::to_string(price_) + ".00";
+}
+
+void IOPaymentMachine::KeepState(nlohmann::json& out) const {
+    IOSObject::KeepState(out);
+    if (price_ != 0) out["price"] = price_;
+}
+
+void IOPaymentMachine::RestoreState(const nlohmann::json& in) {
+    IOSObject::RestoreState(in);
+    const auto it = in.find("price");
+    if (it == in.end() || !it->is_number_integer()) return;
+    const int price = it->get<int>();
+    if (price < MIN_PRICE || price > MAX_PRICE) return;
+    price_ = price;
+    ShowPrice();
 }
 
 void IOPaymentMachine::VisitFields(engine::FieldVisitor& v) {
@@ -194,6 +214,7 @@ void IOATM::GenerateMoney() {
             "moneyGO has no supermarket good on it; the banknote cannot be played with");
         return;
     }
+    note->madeFrom = moneyGO;
     auto fall = [note] {
         if (note) note->OnReleased();
     };

@@ -75,11 +75,15 @@ public:
     /// The good's start-up; the tap sound "Audio/cash machine".
     void Init() override;
     bool OnTap(engine::Vector2 worldPos, int pointerId) override;
+    /// The price shown is kept.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
 
 private:
+    void ShowPrice();
     int price_ = 0;
 };
 

@@ -49,16 +49,50 @@ void IODrinkingObject::PlayState(const char* state) {
 
 void IODrinkingObject::PlayAnim0() {
     drank = false;
+    ++placeChanges;
     PlayState("anim0");
 }
 
 void IODrinkingObject::PlayAnim1() {
     drank = true;
+    ++placeChanges;
     PlayState("anim1");
-    if (isActiveAndEnabled())
-        LateExec([this] { node()->SetRotation(rot); }, engine::Seconds{UPRIGHT_DELAY});
-    else
+    if (isActiveAndEnabled()) {
+        tilted_ = true;
+        LateExec(
+            [this] {
+                node()->SetRotation(rot);
+                tilted_ = false;
+            },
+            engine::Seconds{UPRIGHT_DELAY});
+    } else {
         node()->SetRotation(rot);
+    }
+}
+
+void IODrinkingObject::KeepState(nlohmann::json& out) const {
+    IOSObject::KeepState(out);
+    out["full"] = !drank;
+}
+
+void IODrinkingObject::RestoreState(const nlohmann::json& in) {
+    IOSObject::RestoreState(in);
+    const auto it = in.find("full");
+    if (it == in.end() || !it->is_boolean() || it->get<bool>() == !drank) return;
+    drank = !it->get<bool>();
+    if (animator) animator->PlayToEnd(drank ? "anim1" : "anim0");
+}
+
+void IODrinkingObject::OnDisable() {
+    if (tilted_) {
+        tilted_ = false;
+        node()->SetRotation(rot);
+    }
+    IOSObject::OnDisable();
+}
+
+bool IODrinkingObject::IsAtRest() const {
+    return !tilted_ && IOSObject::IsAtRest();
 }
 
 bool IODrinkingObject::OnHover(Core::Enitites::IEntity* interactor) {

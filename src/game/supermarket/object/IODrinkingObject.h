@@ -30,16 +30,24 @@ public:
     /// Over a supermarket mouth: tells it (it drinks a full vessel). The result is the plain
     /// object's (true only for a hand).
     bool OnHover(Core::Enitites::IEntity* interactor) override;
+    /// Full or empty is kept; a full one is put back showing the end of its filling.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
+    /// Not while it is still tilted from drinking.
+    bool IsAtRest() const override;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
 
 protected:
+    /// Switched off while still tilted (its room left): upright at once, as its routine ends.
+    void OnDisable() override;
     /// Cups and glasses: the animator on the vessel's own node; a missing one is reported.
     void TakeOwnAnimator();
 
 private:
     void PlayState(const char* state);
+    bool tilted_ = false;
 };
 
 class IOCup : public IODrinkingObject {

@@ -121,7 +121,10 @@ void IOGiftPaper::CreateGiftBox() {
     box->SetActive(true);
     // Settled like every placed object, so a box taller or shorter than the paper stands on
     // what the paper lay on instead of floating or sinking into it.
-    if (auto* object = box->GetComponent<IObject>()) object->OnReleased();
+    if (auto* object = box->GetComponent<IObject>()) {
+        object->madeFrom = GiftBox;
+        object->OnReleased();
+    }
 }
 
 void IOGiftPaper::PlayPoof() {

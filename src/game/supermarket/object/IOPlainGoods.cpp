@@ -60,7 +60,23 @@ bool IOCandle::OnTap(engine::Vector2, int) {
             spriteRenderer->sprite = sprites[currentSprite];
     }
     PlaySound(tapClip.get(), true, false);
+    ++placeChanges;
     return true;
+}
+
+void IOCandle::KeepState(nlohmann::json& out) const {
+    IOSObject::KeepState(out);
+    out["picture"] = currentSprite;
+}
+
+void IOCandle::RestoreState(const nlohmann::json& in) {
+    IOSObject::RestoreState(in);
+    const auto it = in.find("picture");
+    if (it == in.end() || !it->is_number_integer()) return;
+    const int picture = it->get<int>();
+    if (picture < 0 || picture >= static_cast<int>(sprites.size())) return;
+    currentSprite = picture;
+    if (spriteRenderer && sprites[currentSprite]) spriteRenderer->sprite = sprites[currentSprite];
 }
 
 void IOCandle::VisitFields(engine::FieldVisitor& v) {
@@ -136,7 +152,10 @@ void IOToys::CreateToyFunc() {
 engine::Routine IOToys::CopyRoutine() {
     co_await engine::Seconds{COPY_DELAY};
     engine::Node* copy = engine::Instantiate(node(), initPos, 0.0f, origParent.get());
-    if (copy != nullptr) copy->name = node()->name;
+    if (copy == nullptr) co_return;
+    copy->name = node()->name;
+    if (auto* toy = copy->GetComponent<Core::Enitites::IObject>())
+        toy->madeFrom = madeFrom ? madeFrom.get() : node();
 }
 
 }  // namespace SuperMarket::Object

@@ -43,6 +43,9 @@ public:
     void Init() override;
     /// The next picture (wrapping round) and the tap sound; true.
     bool OnTap(engine::Vector2 worldPos, int pointerId) override;
+    /// The picture shown (a candle left lit) is kept.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;

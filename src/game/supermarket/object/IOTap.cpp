@@ -67,7 +67,20 @@ bool IOTap::ChildCovers(engine::Vector2 worldPos) {
 bool IOTap::OnTap(engine::Vector2 worldPos, int) {
     if (ChildCovers(worldPos)) return false;
     SetCurrentState(IsOpen() ? close.get() : open.get());
+    ++placeChanges;
     return true;
+}
+
+void IOTap::KeepState(nlohmann::json& out) const {
+    IOSObject::KeepState(out);
+    out["open"] = IsOpen();
+}
+
+void IOTap::RestoreState(const nlohmann::json& in) {
+    IOSObject::RestoreState(in);
+    const auto it = in.find("open");
+    if (it != in.end() && it->is_boolean() && it->get<bool>() != IsOpen())
+        SetCurrentState(it->get<bool>() ? open.get() : close.get());
 }
 
 void IOTap::ShowState(engine::Node* state) {
@@ -292,7 +305,22 @@ bool IOLiftButton::OnTap(engine::Vector2 worldPos, int) {
     if (ChildCovers(worldPos)) return false;
     IOTap::SetCurrentState(IsOpen() ? close.get() : open.get());
     SetCurrentLiftDoor(IsDoorOpen() ? LiftDoorClosed.get() : LiftDoorOpen.get());
+    ++placeChanges;
     return true;
+}
+
+void IOLiftButton::KeepState(nlohmann::json& out) const {
+    IOSObject::KeepState(out);
+    out["doorOpen"] = IsDoorOpen();
+}
+
+void IOLiftButton::RestoreState(const nlohmann::json& in) {
+    IOSObject::RestoreState(in);
+    const auto it = in.find("doorOpen");
+    if (it == in.end() || !it->is_boolean() || it->get<bool>() == IsDoorOpen()) return;
+    // As a tap: the button's pictures and the door flip together.
+    IOTap::SetCurrentState(it->get<bool>() ? open.get() : close.get());
+    SetCurrentLiftDoor(it->get<bool>() ? LiftDoorOpen.get() : LiftDoorClosed.get());
 }
 
 void IOLiftButton::VisitFields(engine::FieldVisitor& v) {

@@ -50,6 +50,10 @@ public:
 
     bool IsOpen() const { return currentState && currentState.get() == open.get(); }
 
+    /// Open or closed is kept (a fridge door left open, a light left on).
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
+
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
 
@@ -118,6 +122,10 @@ public:
     void Init() override;
     /// Shows the state; on: the tune loops and the background fades out; off: it fades in.
     void SetCurrentState(engine::Node* state) override;
+    /// On or off is not kept: a tune that starts by itself when play begins again would be a
+    /// surprise.
+    void KeepState(nlohmann::json& out) const override { IOSObject::KeepState(out); }
+    void RestoreState(const nlohmann::json& in) override { IOSObject::RestoreState(in); }
 
 private:
     /// The holder is looked up again until found: it may wake after the speaker.
@@ -138,6 +146,9 @@ public:
     bool OnTap(engine::Vector2 worldPos, int pointerId) override;
     /// Shows the state (no sound); open: fills the empty vessel in the machine.
     void SetCurrentState(engine::Node* state) override;
+    /// Its state is not kept: the button is only ever on for a moment.
+    void KeepState(nlohmann::json& out) const override { IOSObject::KeepState(out); }
+    void RestoreState(const nlohmann::json& in) override { IOSObject::RestoreState(in); }
 
     void VisitFields(engine::FieldVisitor& v) override;
 
@@ -166,6 +177,9 @@ public:
     void SetCurrentLiftDoor(engine::Node* door);
 
     bool IsDoorOpen() const { return currentDoor && currentDoor.get() == LiftDoorOpen.get(); }
+    /// The lift door is kept open or closed, with the button's pictures.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
