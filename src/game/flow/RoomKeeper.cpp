@@ -134,8 +134,7 @@ void RoomKeeper::TidyUp() {
         keeper->tidying_ = true;
         // Whatever a finger holds is let go now, in the rooms as they are, rather than while
         // they are taken down.
-        if (auto* pointers = engine::Engine::Instance().pointerDispatcher())
-            pointers->CancelAll();
+        if (auto* pointers = engine::Engine::Instance().pointerDispatcher()) pointers->CancelAll();
         engine::Scenes::LoadScene(keeper->sceneName_);
     }
 }
