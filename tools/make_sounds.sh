@@ -544,6 +544,67 @@ snd_candle() {
 	emit candle candle
 }
 
+snd_leaf_rustle() {
+	# leaves brushed by a hand: a soft, dense crackle that swells and settles, over a breath of air
+	crackle lr_hi 0.42 6 2500 7000 101
+	crackle lr_lo 0.42 9 900 2500 102
+	gen lr_air synth 0.42 pinknoise highpass 1500 lowpass 6000
+	mix lr_raw 0.5 lr_hi 0.45 lr_lo 0.12 lr_air
+	fx lr lr_raw fade h 0.08 0.42 0.22 tremolo 7 40
+	emit "leaf rustle" lr
+}
+
+snd_paper_flap() {
+	# a poster lifting and flapping back onto the wall: two papery whisks and a soft pat
+	crackle pf_crinkle 0.1 4 1500 5000 111
+	gen pf_whisk synth 0.12 whitenoise bandpass 2200 0.8q fade q 0.02 0.12 0.08
+	mix pf_one 0.5 pf_crinkle 0.7 pf_whisk
+	at pf_two pf_one 0.15
+	gen pf_pat synth 0.05 brownnoise lowpass 900 fade q 0.002 0.05 0.045
+	at pf_pat_at pf_pat 0.27
+	mix pf 0.9 pf_one 0.6 pf_two 0.8 pf_pat_at
+	fx paper_flap pf lowpass 7000
+	emit "paper flap" paper_flap
+}
+
+snd_clock_tick() {
+	# a wall clock nudged: a quick tick-tock, then one small high ding
+	gen ct_tick synth 0.014 sine 3000/2200 fade l 0 0 0.014
+	gen ct_tock synth 0.018 sine 2100/1600 fade l 0 0 0.018
+	at ct_tock_at ct_tock 0.17
+	genN 2 ct_ding synth 0.6 sine 1568 sine 3920 fade q 0.002 fade l 0 0 0.6 remix 1v0.7,2v0.15
+	at ct_ding_at ct_ding 0.34
+	mix ct 0.6 ct_tick 0.55 ct_tock_at 0.5 ct_ding_at
+	fx clock_tick ct lowpass 7000
+	emit "clock tick" clock_tick -6
+}
+
+snd_glass_tap() {
+	# a fingertip on a window pane: a dull knock and the faint ring of the glass
+	gen gt_knock synth 0.06 sine 520/380 fade q 0.001 fade l 0 0 0.06
+	genN 2 gt_ring synth 0.35 sine 2637 sine 4186 fade q 0.001 fade l 0 0 0.35 remix 1v0.5,2v0.2
+	gen gt_click synth 0.004 whitenoise lowpass 4000 fade l 0 0 0.004
+	at gt_knock2 gt_knock 0.11
+	mix gt 0.8 gt_knock 0.5 gt_knock2 0.25 gt_ring 0.15 gt_click
+	fx glass_tap gt lowpass 7500
+	emit "glass tap" glass_tap
+}
+
+snd_monster_giggle() {
+	# a happy little monster giggle: four quick "hee" squeaks stepping down, each with a vibrato
+	local i f parts=()
+	for i in 0 1 2 3; do
+		f=$((1250 - i * 110))
+		genN 2 mg_$i synth 0.09 sine "$f/$((f + 260))" triangle "$((f * 2))/$((f * 2 + 520))" \
+			tremolo 28 45 fade q 0.01 0.09 0.05 remix 1v0.8,2v0.12
+		at mg_at$i mg_$i "0.$((i * 11))"
+		parts+=(1 mg_at$i)
+	done
+	mix mg_raw "${parts[@]}"
+	fx monster_giggle mg_raw lowpass 5000
+	emit "monster giggle" monster_giggle -9
+}
+
 # ---------------------------------------------------------------------------
 # Music. Every piece is a loop of a minute or more, built from 8-bar sections
 # in the shape A A' B A'': the tune, the tune answered, a bridge on other
@@ -868,6 +929,11 @@ snd_drum
 snd_xylophone
 snd_clock
 snd_candle
+snd_leaf_rustle
+snd_paper_flap
+snd_clock_tick
+snd_glass_tap
+snd_monster_giggle
 snd_background_music
 snd_start_music
 snd_speaker_tune_1

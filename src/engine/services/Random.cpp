@@ -54,9 +54,19 @@ Generator& G() {
     return generator;
 }
 
+int& CurrentSeed() {
+    static int seed = Random::DEFAULT_SEED;
+    return seed;
+}
+
 }  // namespace
 
+int Random::Seed() {
+    return CurrentSeed();
+}
+
 void Random::InitState(int seed) {
+    CurrentSeed() = seed;
     // Sign-extend so that negative seeds are distinct from their unsigned look-alikes.
     G().Seed(static_cast<uint64_t>(static_cast<int64_t>(seed)));
 }

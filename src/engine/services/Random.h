@@ -27,6 +27,9 @@ public:
 
     /// Restarts the stream; the same seed always gives the same sequence.
     static void InitState(int seed);
+    /// The seed of the last InitState (DEFAULT_SEED before any): a feature with a stream of its
+    /// own seeds it from this, so that it too repeats with the run's seed.
+    static int Seed();
     /// An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     static int Range(int minInclusive, int maxExclusive);
     /// A float in [minInclusive, maxInclusive]; reversed bounds give a value between them.

@@ -171,6 +171,7 @@ void IInputSystem::cachePointerEventData(const PointerEventData& event, TouchSta
     slot->status = status;
     switch (status) {
         case TouchStatus::Down:
+            slot->pressObject = handler;
             slot->startScreenPos = event.position;
             slot->startWorldPos = p;
             slot->startFrame = engine::Time::frameCount;

@@ -32,6 +32,9 @@ struct PointerEvent {
     engine::PointerEventData eventData;
     /// The object handling this pointer; null after it went up.
     engine::Ref<Enitites::IObject> iObject;
+    /// The object that took the pointer's down, kept after the up: a tap can tell whose press it
+    /// was (a decoration does not answer a tap on a good lying over it).
+    engine::Ref<Enitites::IObject> pressObject;
     TouchStatus status = TouchStatus::Down;
     engine::Vector2 startScreenPos;
     engine::Vector2 startWorldPos;
