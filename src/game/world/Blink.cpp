@@ -29,7 +29,8 @@ uint64_t PathHash(const std::string& path) {
 void Blink::Awake() {
     const auto seed = static_cast<uint64_t>(static_cast<int64_t>(engine::Random::Seed()));
     random_ = engine::RandomStream(seed ^ PathHash(node()->Path()));
-    if (!closedEyes) engine::Log::Error(node()->Path() + " (Blink): no closedEyes; it never blinks");
+    if (!closedEyes)
+        engine::Log::Error(node()->Path() + " (Blink): no closedEyes; it never blinks");
 }
 
 void Blink::OnEnable() {

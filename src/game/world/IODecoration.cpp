@@ -18,7 +18,8 @@ void IODecoration::Init() {
     onRelease = false;
     wiggle = GetComponent<Wiggle>();
     if (!wiggle)
-        engine::Log::Error(node()->Path() + " (IODecoration): no Wiggle on the node; taps do nothing");
+        engine::Log::Error(node()->Path() +
+                           " (IODecoration): no Wiggle on the node; taps do nothing");
     // The touch area was made from the body when the room registered it; the body itself would
     // only be one more thing under every dragged good.
     TouchCollider();

@@ -7,8 +7,8 @@
 #include "engine/services/Random.h"
 #include "game/world/Blink.h"
 #include "game/world/IODecoration.h"
-#include "game/world/WorldFixture.h"
 #include "game/world/Wiggle.h"
+#include "game/world/WorldFixture.h"
 
 using namespace testing_world;
 
