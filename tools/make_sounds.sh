@@ -137,8 +137,10 @@ crackle() {
 # them soft, exponential ("l") fades give natural decays.
 
 snd_drop() {
-	# a small wooden block: a falling low mode, a quicker higher mode, a tick
-	gen drop_body synth 0.16 sine 620/430 fade q 0.002 fade l 0 0 0.16
+	# a small wooden block: a falling low mode, a quicker higher mode, a tick. The body
+	# dies away linearly rather than exponentially, so the drop stands out over the music
+	# (docs/sound.md has the levels)
+	gen drop_body synth 0.2 sine 620/430 fade q 0.002 fade t 0 0 0.2
 	gen drop_knock synth 0.05 sine 1650/1380 fade q 0.001 fade l 0 0 0.05
 	gen drop_tick synth 0.006 whitenoise lowpass 3000 fade l 0 0 0.006
 	mix drop_mix 0.8 drop_body 0.3 drop_knock 0.2 drop_tick

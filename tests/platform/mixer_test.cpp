@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -186,6 +188,78 @@ TEST_F(MixerTest, RunLongSoundRecordsStayBounded) {
     EXPECT_LE(SoundLog().size(), 20000u);
     EXPECT_EQ(static_cast<long>(SoundLog().size()) + SoundLogDropped(), plays + 1);
     EXPECT_EQ(SoundLog().back().node, "Shelf");
+}
+
+}  // namespace
+
+namespace {
+
+// The music dips by a few dB while an effect sounds and comes back after it, in small steps;
+// the listener's switches still win, and a looping or unheard effect ducks nothing.
+TEST_F(MixerTest, MusicIsDuckedWhileAnEffectSoundsAndRecoversSmoothly) {
+    HeadlessBackend backend(64, 64);
+    Engine::Instance().SetBackend(&backend);
+    auto* music = Node::Create("Music")->AddComponent<AudioSource>();
+    music->clip = AudioClip::Load("Audio/beep");
+    music->loop = true;
+    music->music = true;
+    music->Play();
+    auto* shelf = Node::Create("Shelf")->AddComponent<AudioSource>();
+    const auto& voices = backend.mixer().voices();
+    const auto heard = [&] { return voices.front().volume; };
+    const auto dB = [](float gain) { return 20.0f * std::log10(gain); };
+    const float dt = 1.0f / 60.0f;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            Engine::Instance().Step(dt);
+    };
+
+    frames(10);
+    EXPECT_FLOAT_EQ(heard(), 1.0f);
+    shelf->PlayOneShot(AudioClip::Load("Audio/beep"));  // 0.5 s
+    std::vector<float> levels;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        levels.push_back(dB(heard()));
+    }
+    // Down within the attack (0.06 s: 4 frames), held while the effect lasts, then back up
+    // over the release (0.4 s: 24 frames), never by more than the attack's step.
+    EXPECT_LT(levels[1], 0.0f);
+    EXPECT_GT(levels[1], AudioDucking::depthDb);
+    EXPECT_NEAR(levels[4], AudioDucking::depthDb, 1e-3);
+    EXPECT_NEAR(levels[25], AudioDucking::depthDb, 1e-3) << "the effect still sounds";
+    EXPECT_LT(levels[40], 0.0f) << "on the way back";
+    EXPECT_GT(levels[40], AudioDucking::depthDb);
+    EXPECT_FLOAT_EQ(levels[59], 0.0f);
+    for (size_t i = 1; i < levels.size(); ++i)
+        EXPECT_LE(std::abs(levels[i] - levels[i - 1]),
+                  -AudioDucking::depthDb * dt / AudioDucking::attackSeconds + 1e-3f)
+            << "frame " << i;
+
+    // The music volume and mute apply on top of the ducking.
+    AudioListener::musicVolume = 0.5f;
+    shelf->PlayOneShot(AudioClip::Load("Audio/beep"));
+    frames(6);
+    EXPECT_NEAR(heard(), 0.5f * std::pow(10.0f, AudioDucking::depthDb / 20.0f), 1e-4);
+    AudioListener::mute = true;
+    frames(1);
+    EXPECT_FLOAT_EQ(heard(), 0.0f);
+    AudioListener::Reset();
+    frames(60);
+    EXPECT_FLOAT_EQ(heard(), 1.0f);
+
+    // A speaker's looping tune and an effect nobody hears (effects volume 0) duck nothing.
+    shelf->clip = AudioClip::Load("Audio/beep");
+    shelf->loop = true;
+    shelf->Play();
+    frames(10);
+    EXPECT_FLOAT_EQ(heard(), 1.0f);
+    shelf->Stop();
+    AudioListener::effectsVolume = 0.0f;
+    shelf->PlayOneShot(AudioClip::Load("Audio/beep"));
+    frames(10);
+    EXPECT_FLOAT_EQ(heard(), 1.0f);
+    AudioListener::Reset();
 }
 
 }  // namespace

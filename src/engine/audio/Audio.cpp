@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -16,11 +17,18 @@ namespace engine {
 
 namespace {
 constexpr size_t kMaxSoundLog = 20000;
+struct Ducking {
+    std::vector<int> voices;  // effects of the installed mixer that may still sound
+    float levelDb = 0.0f;
+    float gain = 1.0f;
+    long frame = -1;
+};
 struct AudioState {
     std::map<std::string, std::unique_ptr<AudioClip>> clips;
     RunRecord<SoundLogEntry> log{kMaxSoundLog};
     IAudioMixer* mixer = nullptr;
     NullMixer nullMixer;
+    Ducking ducking;
 };
 AudioState& State() {
     static AudioState s;
@@ -66,6 +74,8 @@ AudioClip* LoadAssetForField<AudioClip>(const std::string& path) {
 
 void SetAudioMixer(IAudioMixer* mixer) {
     State().mixer = mixer;
+    // Voice ids belong to a mixer: the old one's must not hold the new one's music down.
+    AudioDucking::Reset();
 }
 IAudioMixer* GetAudioMixer() {
     AudioState& s = State();
@@ -84,6 +94,40 @@ void ClearSoundLog() {
 
 // ---------------------------------------------------------------------------------------------
 
+float AudioDucking::Gain() {
+    return State().ducking.gain;
+}
+
+void AudioDucking::Hold(int voice) {
+    if (voice != 0) State().ducking.voices.push_back(voice);
+}
+
+void AudioDucking::Update() {
+    Ducking& d = State().ducking;
+    if (d.frame == Time::frameCount) return;
+    d.frame = Time::frameCount;
+    const IAudioMixer* mixer = GetAudioMixer();
+    std::erase_if(d.voices, [&](int v) { return !mixer->IsPlaying(v); });
+    const float depth = std::min(depthDb, 0.0f);
+    const float dt = std::max(Time::unscaledDeltaTime, 0.0f);
+    if (!d.voices.empty()) {
+        d.levelDb =
+            attackSeconds > 0.0f ? std::max(depth, d.levelDb + depth * dt / attackSeconds) : depth;
+    } else {
+        d.levelDb =
+            releaseSeconds > 0.0f ? std::min(0.0f, d.levelDb - depth * dt / releaseSeconds) : 0.0f;
+    }
+    d.gain = d.levelDb < 0.0f ? std::pow(10.0f, d.levelDb / 20.0f) : 1.0f;
+}
+
+void AudioDucking::Reset() {
+    State().ducking = Ducking{};
+}
+
+void AudioSource::Duck(int voice, float heard) const {
+    if (!music && heard > 0.0f) AudioDucking::Hold(voice);
+}
+
 void AudioSource::Record(const AudioClip& c) {
     State().log.Add(
         {Time::frameCount, node() != nullptr ? node()->Path() : std::string{}, c.resourcePath});
@@ -98,6 +142,7 @@ void AudioSource::Play() {
     mainVoice_ = mixer->Play(*c, EffectiveVolume(), loop, GetInstanceID());
     appliedVolume_ = EffectiveVolume();
     appliedLoop_ = loop;
+    if (!loop) Duck(mainVoice_, appliedVolume_);
     Record(*c);
 }
 
@@ -110,8 +155,10 @@ void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
     IAudioMixer* mixer = GetAudioMixer();
     // Forget finished one-shots so the list stays short.
     std::erase_if(oneShots_, [&](const OneShot& o) { return !mixer->IsPlaying(o.voice); });
-    int voice = mixer->Play(*oneShot, EffectiveVolume() * volumeScale, false, GetInstanceID());
+    const float heard = EffectiveVolume() * volumeScale;
+    int voice = mixer->Play(*oneShot, heard, false, GetInstanceID());
     if (voice != 0) oneShots_.push_back({voice, volumeScale});
+    Duck(voice, heard);
     Record(*oneShot);
 }
 
@@ -153,6 +200,7 @@ void AudioSource::ApplySettings() {
 
 // Game code writes `volume`, `mute` and `loop` directly; the voices follow once per frame.
 void AudioSource::Update() {
+    if (music) AudioDucking::Update();
     ApplySettings();
 }
 

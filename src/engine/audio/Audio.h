@@ -95,6 +95,28 @@ public:
     }
 };
 
+/// Effects stay audible over the music: while an effect sounds (any sound of a source not
+/// marked as music, except a looping one such as a speaker's tune), every music source is
+/// lowered by `depthDb`. The level moves linearly in dB, reaching the depth in `attackSeconds`
+/// and coming back in `releaseSeconds` once the last effect has ended. It moves once per frame
+/// and the mixers spread each change over a few milliseconds, so nothing clicks. The
+/// listener's volumes and mute apply on top: ducking only ever lowers the music.
+class AudioDucking {
+public:
+    static inline float depthDb = -5.0f;
+    static inline float attackSeconds = 0.06f;
+    static inline float releaseSeconds = 0.4f;
+    /// What music sources are multiplied by now: 1 when nothing ducks them.
+    static float Gain();
+    /// The music stays ducked while `voice` of the installed mixer sounds.
+    static void Hold(int voice);
+    /// Moves the level on by this frame's time; further calls in the same frame do nothing.
+    /// Music sources call it from their Update.
+    static void Update();
+    /// Back to no ducking and no effects held (a mixer was installed).
+    static void Reset();
+};
+
 class AudioSource : public Component {
 public:
     Ref<AudioClip> clip;
@@ -130,7 +152,12 @@ private:
         float scale = 1.0f;
     };
     void Record(const AudioClip& c);
-    float EffectiveVolume() const { return mute ? 0.0f : volume * AudioListener::Gain(music); }
+    float EffectiveVolume() const {
+        return mute ? 0.0f
+                    : volume * AudioListener::Gain(music) * (music ? AudioDucking::Gain() : 1.0f);
+    }
+    /// An effect that sounds ducks the music.
+    void Duck(int voice, float heard) const;
     void ApplySettings();
 
     int mainVoice_ = 0;

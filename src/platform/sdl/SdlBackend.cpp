@@ -402,6 +402,10 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
         Translate(e, out);
 }
 
+void SdlBackend::UpdateAudio() {
+    if (sdlMixer_) sdlMixer_->Update();
+}
+
 void SdlBackend::Render() {
     if (renderer_ == nullptr) return;
     renderer_->DrawWorld();

@@ -60,7 +60,7 @@ public:
     void PollEvents(std::vector<engine::InputEvent>& out) override;
     /// Draws, presents and, without vsync, waits out the rest of the frame for the target rate.
     void Render() override;
-    void UpdateAudio() override {}
+    void UpdateAudio() override;
 
     /// Draws the current world into the back buffer and writes it as a PNG.
     bool Screenshot(const std::string& path) override;

@@ -8,6 +8,57 @@
 
 namespace platform::sdl {
 
+namespace {
+// The device's sample layout, read by the audio thread's ramps; set before any is registered.
+struct DeviceFormat {
+    bool isFloat = false;
+    int channels = 2;
+    int bytes = 2;
+    float rampFrames = 1.0f;
+};
+DeviceFormat gDevice;
+// Stopped channels are halted once the ramp and the device buffer in flight have played out.
+constexpr Uint64 kDrainMs = 80;
+
+float Volume01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+template <typename Sample>
+void Scale(Sample* s, int frames, int channels, SdlMixer::Ramp& r, float target) {
+    for (int f = 0; f < frames; ++f) {
+        if (r.gain < target)
+            r.gain = std::min(target, r.gain + r.step);
+        else if (r.gain > target)
+            r.gain = std::max(target, r.gain - r.step);
+        for (int c = 0; c < channels; ++c) {
+            Sample& x = s[f * channels + c];
+            x = static_cast<Sample>(static_cast<float>(x) * r.gain);
+        }
+    }
+}
+}  // namespace
+
+void SdlMixer::ApplyRamp(int /*channel*/, void* stream, int len, void* ramp) {
+    Ramp& r = *static_cast<Ramp*>(ramp);
+    const float target = r.target.load(std::memory_order_relaxed);
+    if (r.jump.exchange(false)) {
+        r.gain = r.seen = target;
+        r.step = 0.0f;
+    }
+    if (target != r.seen) {
+        // Every change takes the same short time, whatever its size.
+        r.seen = target;
+        r.step = std::max(std::abs(target - r.gain) / gDevice.rampFrames, 1e-6f);
+    }
+    if (r.gain == 1.0f && target == 1.0f) return;
+    const int frames = len / (gDevice.bytes * gDevice.channels);
+    if (gDevice.isFloat)
+        Scale(static_cast<float*>(stream), frames, gDevice.channels, r, target);
+    else
+        Scale(static_cast<Sint16*>(stream), frames, gDevice.channels, r, target);
+}
+
 SdlMixer::SdlMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::Log::Error(std::string("Audio: no audio subsystem: ") + SDL_GetError());
@@ -19,11 +70,25 @@ SdlMixer::SdlMixer() {
         return;
     }
     Mix_AllocateChannels(kChannels);
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    ramped_ = (format == AUDIO_S16SYS || format == AUDIO_F32SYS) && channels > 0 && freq > 0;
+    if (ramped_) {
+        gDevice.isFloat = format == AUDIO_F32SYS;
+        gDevice.channels = channels;
+        gDevice.bytes = SDL_AUDIO_BITSIZE(format) / 8;
+        gDevice.rampFrames = static_cast<float>(kRampSeconds * freq);
+    } else {
+        engine::Log::Info("Audio: device format " + std::to_string(format) +
+                          "; volume changes are applied in steps");
+    }
     open_ = true;
 }
 
 SdlMixer::~SdlMixer() {
     if (open_) {
+        draining_.clear();
         Mix_HaltChannel(-1);
         for (auto& [f, c] : chunks_)
             if (c != nullptr) Mix_FreeChunk(c);
@@ -53,10 +118,30 @@ bool SdlMixer::Prepare(engine::AudioClip& clip) {
     return true;
 }
 
+int SdlMixer::FreeChannel() const {
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (Mix_Playing(ch) == 0 && draining_.count(ch) == 0) return ch;
+    return -1;
+}
+
 int SdlMixer::Play(const engine::AudioClip& clip, float volume, bool loop, int /*sourceId*/) {
+    HaltDrained(false);
     const int voice = nextVoice_++;
     Mix_Chunk* c = clip.silent ? nullptr : Chunk(clip.filePath);
-    const int channel = c != nullptr ? Mix_PlayChannel(-1, c, loop ? -1 : 0) : -1;
+    int channel = c != nullptr ? FreeChannel() : -1;
+    if (channel >= 0) {
+        if (ramped_) {
+            Ramp& r = ramps_[static_cast<size_t>(channel)];
+            r.target = Volume01(volume);
+            r.jump = true;
+            Mix_Volume(channel, MIX_MAX_VOLUME);
+            Mix_UnregisterEffect(channel, &SdlMixer::ApplyRamp);  // a failed play may leave it
+            Mix_RegisterEffect(channel, &SdlMixer::ApplyRamp, nullptr, &r);
+        } else {
+            Mix_Volume(channel, static_cast<int>(std::lround(Volume01(volume) * MIX_MAX_VOLUME)));
+        }
+        channel = Mix_PlayChannel(channel, c, loop ? -1 : 0);
+    }
     if (channel < 0 || channel >= kChannels) {
         // No device, no decoded clip or every channel busy: count the time, stay silent.
         silentUntil_[voice] = loop ? INFINITY : engine::Time::time + clip.length;
@@ -66,8 +151,6 @@ int SdlMixer::Play(const engine::AudioClip& clip, float volume, bool loop, int /
     if (previous != 0) voiceChannel_.erase(previous);
     channelVoice_[channel] = voice;
     voiceChannel_[voice] = channel;
-    Mix_Volume(channel,
-               static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     return voice;
 }
 
@@ -75,9 +158,31 @@ void SdlMixer::Stop(int voice) {
     silentUntil_.erase(voice);
     auto it = voiceChannel_.find(voice);
     if (it == voiceChannel_.end()) return;
-    Mix_HaltChannel(it->second);
-    channelVoice_[it->second] = 0;
+    const int channel = it->second;
+    if (ramped_ && Mix_Playing(channel) != 0) {
+        ramps_[static_cast<size_t>(channel)].target = 0.0f;
+        draining_[channel] = SDL_GetTicks64() + kDrainMs;
+    } else {
+        Mix_HaltChannel(channel);
+    }
+    channelVoice_[channel] = 0;
     voiceChannel_.erase(it);
+}
+
+void SdlMixer::HaltDrained(bool all) {
+    const Uint64 now = SDL_GetTicks64();
+    for (auto it = draining_.begin(); it != draining_.end();) {
+        if (!all && now < it->second) {
+            ++it;
+            continue;
+        }
+        Mix_HaltChannel(it->first);
+        it = draining_.erase(it);
+    }
+}
+
+void SdlMixer::Update() {
+    if (open_) HaltDrained(false);
 }
 
 bool SdlMixer::IsPlaying(int voice) const {
@@ -90,9 +195,11 @@ bool SdlMixer::IsPlaying(int voice) const {
 
 void SdlMixer::SetVolume(int voice, float volume) {
     auto it = voiceChannel_.find(voice);
-    if (it != voiceChannel_.end())
-        Mix_Volume(it->second,
-                   static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (it == voiceChannel_.end()) return;
+    if (ramped_)
+        ramps_[static_cast<size_t>(it->second)].target = Volume01(volume);
+    else
+        Mix_Volume(it->second, static_cast<int>(std::lround(Volume01(volume) * MIX_MAX_VOLUME)));
 }
 
 void SdlMixer::PauseAll(bool paused) {

@@ -210,7 +210,11 @@ mergeInto(LibraryManager.library, {
   wm_audio_volume__deps: ['$WM'],
   wm_audio_volume: function (voice, volume) {
     var v = WM.voices[voice];
-    if (v) v.gain.gain.value = volume;
+    if (!v) return;
+    // Glides over a few milliseconds, as on the desktop: a stepped gain clicks.
+    var g = v.gain.gain, now = v.gain.context.currentTime;
+    g.cancelScheduledValues(now);
+    g.setTargetAtTime(volume, now, 0.005);
   },
 
   wm_audio_loop__deps: ['$WM'],

@@ -307,6 +307,7 @@ TEST_F(FlowTest, TheStartScreenTuneFadesBehindTheCoverGivesWayToThePlayMusicAndC
     ASSERT_EQ(Scene(), "StartScene");
     EXPECT_FALSE(sound.Sounding("Audio/background music"));
     ASSERT_TRUE(sound.Sounding("Audio/start music"));
+    Seconds(1.0f);  // the back button's sound ducked it for a moment
     EXPECT_FLOAT_EQ(sound.Newest("Audio/start music")->volume, 1.0f);
 }
 
