@@ -217,6 +217,31 @@ snd_pallete() {
 	emit pallete pallete
 }
 
+snd_broom_swish() {
+	# a tap on the broom: two quick brush strokes over the floor, the second softer
+	whoosh bs_a 0.16 2600 -300
+	whoosh bs_b 0.14 2200 -200
+	at bs_b_at bs_b 0.15
+	mix bs 1 bs_a 0.7 bs_b_at
+	fx broom_swish bs highpass 600 lowpass 7000
+	emit "broom swish" broom_swish
+}
+
+snd_tidy_whoosh() {
+	# the broom's long press done: a long sweep rising across the room, then a little
+	# sparkle of three bright notes as every room is put back
+	whoosh tw_air 0.7 1200 900
+	gen tw_n1 synth 0.18 sine 1568 fade q 0.005 0 0.16
+	gen tw_n2 synth 0.18 sine 1976 fade q 0.005 0 0.16
+	gen tw_n3 synth 0.32 sine 2349 fade q 0.005 0 0.3
+	at tw_n1_at tw_n1 0.5
+	at tw_n2_at tw_n2 0.6
+	at tw_n3_at tw_n3 0.7
+	mix tw 0.9 tw_air 0.16 tw_n1_at 0.16 tw_n2_at 0.2 tw_n3_at
+	fx tidy_whoosh tw lowpass 8000
+	emit "tidy whoosh" tidy_whoosh
+}
+
 # bite NAME SEED LOW_HZ HIGH_HZ : one crunchy bite, crumbs over a jaw thump
 bite() {
 	local n=$1 seed=$2 lo=$3 hi=$4
@@ -907,6 +932,8 @@ snd_ground_hit
 snd_trash
 snd_character_pick_up
 snd_pallete
+snd_broom_swish
+snd_tidy_whoosh
 snd_eating
 snd_eating_sound
 snd_drinking

@@ -20,6 +20,7 @@
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"
+#include "game/world/IOBroom.h"
 
 ENGINE_REGISTER_COMPONENT(Core::RoomKeeper, "RoomKeeper")
 
@@ -117,6 +118,7 @@ std::string RoomKeeper::FilePath() {
 void RoomKeeper::Reset() {
     instance = nullptr;
     InteractiveSystem::beforeFirstFrame = nullptr;
+    Enitites::IOBroom::tidyUp = nullptr;
     LeftoversCleared() = false;
 }
 
@@ -147,6 +149,7 @@ void RoomKeeper::Awake() {
     InteractiveSystem::beforeFirstFrame = [](InteractiveSystem* room) {
         if (RoomKeeper* keeper = Instance()) keeper->BeforeFirstFrame(room);
     };
+    Enitites::IOBroom::tidyUp = [] { TidyUp(); };
 }
 
 void RoomKeeper::OnDestroy() {
@@ -429,6 +432,42 @@ int RoomKeeper::RemakeMade(const json& scene) {
     return skipped;
 }
 
+bool RoomKeeper::PutBack(IObject* o, const json& e) {
+    Node* parent = Resolve(e["parent"]);
+    if (parent == nullptr) return false;
+    IEntity* holder = nullptr;
+    if (e.contains("entityParent")) {
+        Node* at = Resolve(e["entityParent"]["node"]);
+        const std::string type = e["entityParent"]["type"].get<std::string>();
+        if (at != nullptr)
+            for (IEntity* candidate : at->GetComponents<IEntity>())
+                if (holder == nullptr || candidate->TypeName() == type) holder = candidate;
+        if (holder == nullptr) return false;
+    }
+    Node* n = o->node();
+    InteractiveSystem* room = parent->GetComponentInParent<InteractiveSystem>(true);
+    const bool newHolder = holder != o->Parent();
+    // A glide its holder started (the palette laying out its copies) must not carry it off.
+    o->StopAllRoutines();
+    if (newHolder) o->SetParent(nullptr, nullptr);
+    n->SetParent(parent, false);
+    n->SetLocalPosition(*ReadVector(e["position"]));
+    n->SetLocalRotation(e["rotation"].get<float>());
+    n->SetLocalScale(*ReadVector(e["scale"]));
+    n->SetActive(e["active"].get<bool>());
+    if (newHolder || holder == nullptr) {
+        // Into the room it now lies in; a holder that keeps its own (the palette) takes it
+        // out again when it is attached.
+        o->SetISystem(room);
+        if (holder != nullptr) {
+            o->SetParent(holder, parent);
+            n->SetLocalPosition(*ReadVector(e["position"]));
+        }
+    }
+    o->placeRestored = true;
+    return true;
+}
+
 void RoomKeeper::Restore(const json& scene) {
     if (!scene.contains("objects")) return;
     // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
@@ -456,45 +495,7 @@ void RoomKeeper::Restore(const json& scene) {
         IObject* o = it->second;
         if (e.contains("state")) states.emplace_back(o, &e["state"]);
         lastEntries_[it->first] = e;
-        if (o->isStatic || !e.contains("parent")) continue;
-        Node* parent = Resolve(e["parent"]);
-        if (parent == nullptr) {
-            ++skipped;
-            continue;
-        }
-        IEntity* holder = nullptr;
-        if (e.contains("entityParent")) {
-            Node* at = Resolve(e["entityParent"]["node"]);
-            const std::string type = e["entityParent"]["type"].get<std::string>();
-            if (at != nullptr)
-                for (IEntity* candidate : at->GetComponents<IEntity>())
-                    if (holder == nullptr || candidate->TypeName() == type) holder = candidate;
-            if (holder == nullptr) {
-                ++skipped;
-                continue;
-            }
-        }
-        Node* n = o->node();
-        InteractiveSystem* room = parent->GetComponentInParent<InteractiveSystem>(true);
-        const bool newHolder = holder != o->Parent();
-        // A glide its holder started (the palette laying out its copies) must not carry it off.
-        o->StopAllRoutines();
-        if (newHolder) o->SetParent(nullptr, nullptr);
-        n->SetParent(parent, false);
-        n->SetLocalPosition(*ReadVector(e["position"]));
-        n->SetLocalRotation(e["rotation"].get<float>());
-        n->SetLocalScale(*ReadVector(e["scale"]));
-        n->SetActive(e["active"].get<bool>());
-        if (newHolder || holder == nullptr) {
-            // Into the room it now lies in; a holder that keeps its own (the palette) takes it
-            // out again when it is attached.
-            o->SetISystem(room);
-            if (holder != nullptr) {
-                o->SetParent(holder, parent);
-                n->SetLocalPosition(*ReadVector(e["position"]));
-            }
-        }
-        o->placeRestored = true;
+        if (!o->isStatic && e.contains("parent") && !PutBack(o, e)) ++skipped;
     }
     for (auto& [o, state] : states) {
         try {

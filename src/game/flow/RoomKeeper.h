@@ -70,6 +70,9 @@ private:
     /// file is set aside with one log line.
     nlohmann::json ReadSave();
     void Restore(const nlohmann::json& scene);
+    /// Puts one object where its entry says (node parent, holder, pose); false when the entry
+    /// names a place the scene no longer has.
+    bool PutBack(Enitites::IObject* o, const nlohmann::json& e);
     /// Makes again the objects made during play that the save names, each under its key.
     int RemakeMade(const nlohmann::json& scene);
     /// Names the objects made during play since the last save ("+1", "+2", ...) and keeps
