@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "app/Options.h"
 #include "app/Script.h"
+#include "engine/scene/Resources.h"
 
 namespace {
 
@@ -16,11 +19,11 @@ TEST(ScriptTest, ParsesEveryCommand) {
         "down 0 1.5 -2\ndrag 0 screen 10 20\nup -1 1 2  # trailing comment\n"
         "swipe 1 0 0 5 5 10\ntap 1 2\ntap screen 5 5\n"
         "click Canvas/Play Button\nkey back\npause\nresume\nanswer Not now\n"
-        "scene GameScene\ndump out.json\nscreenshot shot.png\n\n";
+        "scene GameScene\ndump out.json\nscreenshot shot.png\nresize 2560 1080\n\n";
     std::string error;
     auto cmds = app::ParseScript(text, error);
     ASSERT_TRUE(cmds) << error;
-    ASSERT_EQ(cmds->size(), 16u);
+    ASSERT_EQ(cmds->size(), 17u);
     using K = app::ScriptCommand::Kind;
     EXPECT_EQ((*cmds)[2].kind, K::Down);
     EXPECT_FLOAT_EQ((*cmds)[2].y, -2.0f);
@@ -29,6 +32,9 @@ TEST(ScriptTest, ParsesEveryCommand) {
     EXPECT_EQ((*cmds)[8].text, "Canvas/Play Button");
     EXPECT_EQ((*cmds)[12].text, "Not now");
     EXPECT_EQ((*cmds)[15].line, 17);
+    EXPECT_EQ((*cmds)[16].kind, K::Resize);
+    EXPECT_EQ((*cmds)[16].width, 2560);
+    EXPECT_EQ((*cmds)[16].height, 1080);
 }
 
 TEST(ScriptTest, InvokeTakesANodePathAndABindingBothWithSpaces) {
@@ -70,6 +76,8 @@ TEST(ScriptTest, BadLinesStopWithTheirLineNumber) {
         {"invoke Scene Manager SceneManager.BackButton\n", "line 1: malformed 'invoke'"},
         {"invoke Scene Manager -> BackButton\n", "line 1: malformed 'invoke'"},
         {"tap 1 2 3\n", "line 1: malformed 'tap'"},
+        {"resize 1024\n", "line 1: malformed 'resize'"},
+        {"resize 10 10\n", "line 1: malformed 'resize'"},
         {"frames 1\ndrag 0 nan nan\n", "line 2: malformed 'drag'"},
         {"down 0 screen inf 3\n", "line 1: malformed 'down'"},
         {"seconds nan\n", "line 1: malformed 'seconds'"},
@@ -115,15 +123,17 @@ TEST(OptionsTest, ParsesFlagsAndRefusesBadValues) {
 // later flag wins over an earlier one and both win over data/config.json.
 TEST(OptionsTest, ParentsSwitchesBecomeSettingsOfTheSameName) {
     std::string error;
-    auto o = app::ParseOptions(
-        {"--fullscreen", "--mute", "--music-volume", "0.4", "--effects-volume", "1", "--no-quit",
-         "--hide-cursor", "--big-targets", "--window-size", "1024x768", "--windowed"},
-        error);
+    auto o =
+        app::ParseOptions({"--fullscreen", "--mute", "--music-volume", "0.4", "--effects-volume",
+                           "1", "--no-quit", "--hide-cursor", "--big-targets", "--click-move-click",
+                           "--window-size", "1024x768", "--windowed"},
+                          error);
     ASSERT_TRUE(o) << error;
-    EXPECT_EQ(o->config, (std::vector<std::string>{
-                             "fullscreen=true", "mute=true", "music-volume=0.4", "effects-volume=1",
-                             "no-quit=true", "hide-cursor=true", "big-targets=true",
-                             "window-size=\"1024x768\"", "fullscreen=false"}));
+    EXPECT_EQ(o->config,
+              (std::vector<std::string>{"fullscreen=true", "mute=true", "music-volume=0.4",
+                                        "effects-volume=1", "no-quit=true", "hide-cursor=true",
+                                        "big-targets=true", "click-move-click=true",
+                                        "window-size=\"1024x768\"", "fullscreen=false"}));
     for (std::vector<std::string> bad : {std::vector<std::string>{"--music-volume", "2"},
                                          {"--effects-volume", "-0.1"},
                                          {"--music-volume"},
@@ -134,10 +144,42 @@ TEST(OptionsTest, ParentsSwitchesBecomeSettingsOfTheSameName) {
     }
     // --help names every flag the parser takes, each on a line of its own.
     const std::string usage = app::Usage();
-    for (const char* flag : {"--fullscreen", "--windowed", "--window-size", "--mute",
-                             "--music-volume", "--effects-volume", "--no-quit", "--hide-cursor",
-                             "--big-targets", "--help", "--size", "--config", "--user-dir"})
+    for (const char* flag :
+         {"--fullscreen", "--windowed", "--window-size", "--mute", "--music-volume",
+          "--effects-volume", "--no-quit", "--hide-cursor", "--big-targets", "--click-move-click",
+          "--help", "--size", "--config", "--user-dir"})
         EXPECT_NE(usage.find(std::string("\n  ") + flag), std::string::npos) << flag;
+}
+
+// Whether `text` has `flag` as a word of its own ("--window" is not in "--window-size").
+bool NamesFlag(const std::string& text, const std::string& flag) {
+    for (size_t at = text.find(flag); at != std::string::npos; at = text.find(flag, at + 1)) {
+        const size_t end = at + flag.size();
+        if (end == text.size() ||
+            (!std::isalnum(static_cast<unsigned char>(text[end])) && text[end] != '-'))
+            return true;
+    }
+    return false;
+}
+
+// The running guide names every flag --help lists, so a new flag cannot go undocumented.
+TEST(OptionsTest, TheRunningGuideNamesEveryFlag) {
+    const auto guide = engine::ReadFile(WOBBLEMART_SOURCE_DIR "/docs/running.md");
+    ASSERT_TRUE(guide);
+    std::istringstream lines(app::Usage());
+    std::string line;
+    std::getline(lines, line);  // "usage: ..."
+    int flags = 0;
+    while (std::getline(lines, line)) {
+        // "  --flag ARG   help" and "  --help, -h   help": each "--" word before the help.
+        const std::string names = line.substr(0, line.find("  ", 2));
+        for (size_t at = names.find("--"); at != std::string::npos; at = names.find("--", at + 2)) {
+            const std::string flag = names.substr(at, names.find_first_of(" ,", at) - at);
+            EXPECT_TRUE(NamesFlag(*guide, flag)) << flag << " in docs/running.md";
+            ++flags;
+        }
+    }
+    EXPECT_GT(flags, 20);
 }
 
 // The binary itself: a malformed script line ends the run with a non-zero status.

@@ -53,6 +53,9 @@ bool ParentSwitches::fullscreen() {
 bool ParentSwitches::bigTargets() {
     return Flag(BIG_TARGETS);
 }
+bool ParentSwitches::clickMoveClick() {
+    return Flag(CLICK_MOVE_CLICK);
+}
 
 bool ParentSwitches::windowSize(int& width, int& height) {
     if (!Config::Has(WINDOW_SIZE)) return false;

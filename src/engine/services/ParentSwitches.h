@@ -17,6 +17,7 @@ public:
     static constexpr const char* FULLSCREEN = "fullscreen";
     static constexpr const char* WINDOW_SIZE = "window-size";
     static constexpr const char* BIG_TARGETS = "big-targets";
+    static constexpr const char* CLICK_MOVE_CLICK = "click-move-click";
 
     /// The smallest side of a good's touch area with "big-targets", in pixels of a 720-pixel
     /// high screen.
@@ -30,6 +31,8 @@ public:
     static bool hideCursor();
     static bool fullscreen();
     static bool bigTargets();
+    /// A click picks a good up and the next click lets it go, for children who cannot drag.
+    static bool clickMoveClick();
     /// "WxH" → true with the sides; false (logged when set but malformed) otherwise.
     static bool windowSize(int& width, int& height);
     /// "1280x720" → 1280, 720; false for anything else or a side outside 64…8192.

@@ -6,7 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
-#include "engine/services/Config.h"
+#include "engine/services/ParentSwitches.h"
 #include "game/core/IOScrollingObject.h"
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
@@ -98,7 +98,7 @@ IInputSystem::IObject* IInputSystem::OnPointerUp(const PointerEventData& e) {
 }
 
 bool IInputSystem::ClickMoveClick() {
-    return engine::Config::GetBool(CLICK_MOVE_CLICK, false);
+    return engine::ParentSwitches::clickMoveClick();
 }
 
 IInputSystem::IObject* IInputSystem::ReleaseClickHeld(const PointerEventData& e) {

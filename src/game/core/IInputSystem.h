@@ -59,8 +59,6 @@ public:
     static constexpr int HIT_COUNT = 10;
     static constexpr float TAP_TIME = 0.25f;
     static constexpr float QUERY_DISTANCE = 500.0f;
-    /// The setting that turns click-move-click play on.
-    static constexpr const char* CLICK_MOVE_CLICK = "click-move-click";
     /// A press that moves less than this many pixels before it is let go is a click.
     static constexpr float CLICK_SLOP_PIXELS = 12.0f;
 
@@ -80,7 +78,7 @@ public:
     /// holds.
     void OnApplicationPause();
 
-    /// Click-move-click play (the setting "click-move-click"): a click picks a good or a
+    /// Click-move-click play (the switch "click-move-click"): a click picks a good or a
     /// character up, it follows the mouse with no button held, and the next click (anywhere)
     /// lets it go there. A press that drags still drags as usual.
     static bool ClickMoveClick();
