@@ -137,6 +137,10 @@ public:
     bool ok() const { return backend_.ok(); }
     engine::IBackend& engineBackend() override { return backend_; }
     bool Screenshot(const std::string& path) override { return backend_.Screenshot(path); }
+    bool ResizeWindow(int width, int height) override {
+        backend_.ResizeWindow(width, height);
+        return true;
+    }
     float FrameTime() override {
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last_).count();

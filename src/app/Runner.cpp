@@ -236,6 +236,11 @@ std::string Runner::Execute(const ScriptCommand& c) {
         case K::Screenshot:
             if (!backend_->Screenshot(c.text)) return "cannot write screenshot " + c.text;
             break;
+        case K::Resize:
+            if (!backend_->ResizeWindow(c.width, c.height))
+                return "resize needs a window (run without --headless)";
+            Frame();
+            break;
     }
     return {};
 }
@@ -251,22 +256,21 @@ int Runner::Run() {
         return 1;
     }
     int code = 0;
-    if (options_.headless) {
-        if (!options_.script.empty()) {
-            auto text = engine::ReadFile(options_.script);
-            std::string error;
-            if (!text) {
-                std::fprintf(stderr, "wobblemart: cannot read script %s\n",
-                             options_.script.c_str());
-                return 1;
-            }
-            auto commands = ParseScript(*text, error);
-            if (!commands || !RunScript(*commands, error)) {
-                std::fprintf(stderr, "wobblemart: %s: %s\n", options_.script.c_str(),
-                             error.c_str());
-                code = 1;
-            }
+    // A script drives a window too (tests of the real window: its resizing, full screen).
+    if (!options_.script.empty()) {
+        auto text = engine::ReadFile(options_.script);
+        std::string error;
+        if (!text) {
+            std::fprintf(stderr, "wobblemart: cannot read script %s\n", options_.script.c_str());
+            return 1;
         }
+        auto commands = ParseScript(*text, error);
+        if (!commands || !RunScript(*commands, error)) {
+            std::fprintf(stderr, "wobblemart: %s: %s\n", options_.script.c_str(), error.c_str());
+            code = 1;
+        }
+    }
+    if (options_.headless || !options_.script.empty()) {
         long frames = options_.frames.value_or(options_.script.empty() ? 1 : 0);
         for (long i = 0; i < frames && !engine::Engine::Instance().quitRequested(); ++i)
             Frame();

@@ -26,6 +26,9 @@ public:
     virtual float FrameTime() = 0;
     /// Waits for the next frame when the window cannot pace itself (no vsync).
     virtual void Pace() {}
+    /// Asks the window for a new size (in window points), as a user dragging its border
+    /// would; false without a window.
+    virtual bool ResizeWindow(int /*width*/, int /*height*/) { return false; }
     /// Calls `frame` until it returns false. A window loops here; the browser runs one call per
     /// animation frame and returns at once (the runner then lives as long as the page).
     virtual void Loop(std::function<bool()> frame) {

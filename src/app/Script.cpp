@@ -138,6 +138,11 @@ Parsed ParseCommand(const std::vector<std::string>& w, const std::string& line, 
         c.kind = ScriptCommand::Kind::Scene;
         ok = w.size() == 2;
         if (ok) c.text = w[1];
+    } else if (cmd == "resize") {
+        // The window's new size: WIDTH HEIGHT, kept to what a window may be.
+        c.kind = ScriptCommand::Kind::Resize;
+        ok = w.size() == 3 && Num(w[1], c.width) && Num(w[2], c.height) && c.width >= 64 &&
+             c.height >= 64 && c.width <= 8192 && c.height <= 8192;
     } else if (cmd == "dump" || cmd == "screenshot") {
         c.kind = cmd == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
         c.text = Rest(line);

@@ -27,7 +27,8 @@ struct ScriptCommand {
         FollowLink,
         Scene,
         Dump,
-        Screenshot
+        Screenshot,
+        Resize
     };
     Kind kind = Kind::Frames;
     int line = 0;
@@ -36,8 +37,9 @@ struct ScriptCommand {
     int pointerId = 0;
     bool screen = false;  // coordinates are pixels, not world units
     float x = 0, y = 0, x2 = 0, y2 = 0;
-    std::string text;     // node path, answer, address, scene, file
-    std::string binding;  // "Type.Method(argument)" of an invoke
+    int width = 0, height = 0;  // a resize, pixels
+    std::string text;           // node path, answer, address, scene, file
+    std::string binding;        // "Type.Method(argument)" of an invoke
 };
 
 /// Limits of script values: far beyond any room or screen, a day of play, a day of frames at

@@ -382,6 +382,57 @@ SDL_Event window(Uint8 ev) {
     return e;
 }
 
+// A high-density screen: the drawable has twice the window's pixels each way. The game's
+// screen is the drawable, the mouse's window points land on its pixels, and a picture is
+// rasterised at twice the size it has on a plain screen (sharp, not scaled up).
+TEST_F(RenderTest, AHighDensityWindowDrawsAndRasterisesAtThePixelSize) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    platform::sdl::SdlOptions options;
+    options.width = 320;
+    options.height = 200;
+    options.sound = false;
+    platform::sdl::SdlBackend backend(options);
+    if (!backend.ok()) GTEST_SKIP() << "no dummy video driver";
+    Node* cam = Node::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->SetLocalPosition({0, 0, -50});
+    cam->AddComponent<Camera>()->orthographicSize = 1.0f;  // the view is 2 units high
+    Put("red", {0, 0, 0});                                 // 40 × 40 at 100 per unit: 0.4 units
+    auto& images = backend.renderer()->images();
+    using Request = platform::sdl::ImageCache::Request;
+    // The texture a frame made for `side` × `side`, found without rasterising anything new.
+    auto drawnAt = [&](int side) {
+        const long before = images.stats().rasterised;
+        const auto* t = images.Get(Request{"Art/red", side, side});
+        EXPECT_EQ(images.stats().rasterised, before) << "no texture of " << side << " px yet";
+        return t != nullptr ? t->width : 0;
+    };
+
+    backend.Render();
+    EXPECT_EQ(drawnAt(40), 40);  // 200 px high: 100 px a unit
+
+    backend.SetOutputSizeSource([](SDL_Renderer*, int* w, int* h) {
+        *w = 640;
+        *h = 400;
+        return 0;
+    });
+    std::vector<InputEvent> out;
+    backend.Translate(window(SDL_WINDOWEVENT_SIZE_CHANGED), out);
+    backend.Translate(mouse(SDL_MOUSEBUTTONDOWN, 80, 50), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::Resize);
+    EXPECT_EQ(out[0].width, 640);
+    EXPECT_EQ(out[0].height, 400);
+    EXPECT_EQ(Screen::width, 640);
+    EXPECT_EQ(Screen::height, 400);
+    EXPECT_EQ(out[1].screenPosition, (Vector2{160, 300}));  // window points × 2, y up
+    // A picture whose size changes is drawn from its old texture for a few frames first.
+    for (int i = 0; i < 20; ++i)
+        backend.Render();
+    EXPECT_EQ(drawnAt(80), 80);
+}
+
 // The window backend on SDL's dummy video driver: only the event mapping is checked.
 TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

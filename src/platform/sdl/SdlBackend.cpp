@@ -147,11 +147,16 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::RefreshScreenSize() {
     int w = 0, h = 0;
-    if (sdlRenderer_ != nullptr && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 && w > 0 &&
-        h > 0) {
+    // The drawable's pixels, not the window's points: on a high-density screen the game draws
+    // (and rasterises its pictures) at the real pixel size.
+    if (sdlRenderer_ != nullptr && outputSize_(sdlRenderer_, &w, &h) == 0 && w > 0 && h > 0) {
         engine::Screen::width = w;
         engine::Screen::height = h;
     }
+}
+
+void SdlBackend::ResizeWindow(int width, int height) {
+    if (window_ != nullptr) SDL_SetWindowSize(window_, width, height);
 }
 
 engine::Vector2 SdlBackend::WindowToScreen(float x, float y) const {

@@ -64,6 +64,9 @@ public:
 
     /// Draws the current world into the back buffer and writes it as a PNG.
     bool Screenshot(const std::string& path) override;
+    /// Gives the window a new size (window points), as dragging its border would: the game
+    /// learns it from the window's own size event.
+    void ResizeWindow(int width, int height);
     /// True when the window is drawn by SDL's software renderer.
     bool software() const { return software_; }
     Renderer* renderer() { return renderer_.get(); }
@@ -74,6 +77,10 @@ public:
     /// put in a state of their own).
     using MouseStateSource = Uint32 (*)(int* x, int* y);
     void SetMouseStateSource(MouseStateSource source) { mouseState_ = source; }
+    /// Where the drawable's pixel size is read (SDL_GetRendererOutputSize; tests of a
+    /// high-density screen put in one larger than the window).
+    using OutputSizeSource = int (*)(SDL_Renderer* renderer, int* w, int* h);
+    void SetOutputSizeSource(OutputSizeSource source) { outputSize_ = source; }
 
 private:
     engine::Vector2 WindowToScreen(float x, float y) const;
@@ -98,6 +105,7 @@ private:
     bool mouseDown_ = false;
     engine::Vector2 mousePosition_{};  // where the last mouse event put the pointer, screen pixels
     MouseStateSource mouseState_ = &SDL_GetMouseState;
+    OutputSizeSource outputSize_ = &SDL_GetRendererOutputSize;
     /// Waits for the frame's deadline unless vsync really paces the presents.
     void Pace();
 
