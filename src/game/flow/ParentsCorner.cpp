@@ -8,6 +8,7 @@
 #include "engine/services/Application.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/Random.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIActions.h"
 #include "game/flow/GameManager.h"
@@ -50,6 +51,12 @@ void ParentsPage::ApplyStoredSound() {
 void ParentsPage::Start() {
     if (soundToggle)
         soundToggle->SetIsOnWithoutNotify(engine::PlayerPrefs::GetInt(KEY_SOUND_ON, 1) != 0);
+    // A page cannot close its own tab: the browser has no quit, and tidying takes the row.
+    if (engine::Application::platform() == "WebGL") {
+        if (engine::Node* quit = node()->Find("Panel/Quit")) quit->SetActive(false);
+        if (engine::Node* tidy = node()->Find("Panel/Tidy"))
+            if (auto* r = tidy->GetComponent<engine::RectTransform>()) r->anchoredPosition.x = 0;
+    }
 }
 
 void ParentsPage::Update() {
@@ -111,6 +118,11 @@ void ParentsPage::TidyUp() {
         text->text = l->GetText("parents_tidied", text->text);
 }
 
+void ParentsPage::QuitGame() {
+    engine::Log::Info("Quit from the parents' page");
+    engine::Application::QuitByGrownUp();
+}
+
 void ParentsPage::Close() {
     engine::Object::Destroy(node());
 }
@@ -136,6 +148,8 @@ namespace {
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "OpenPrivacyPolicy",
                                                &Core::ParentsPage::OpenPrivacyPolicy);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "TidyUp", &Core::ParentsPage::TidyUp);
+    engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "QuitGame",
+                                               &Core::ParentsPage::QuitGame);
     engine::UIActions::Bind<Core::ParentsPage>("ParentsPage", "Close", &Core::ParentsPage::Close);
     engine::UIActions::Register("ParentsPage", "SetSound",
                                 [](engine::Component* c, const std::string& arg) {

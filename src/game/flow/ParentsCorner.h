@@ -1,7 +1,7 @@
 // The grown-ups' corner of the start screen: its small control opens the parental gate, and
 // behind it the parents' page (what the game stores, that nothing personal leaves the device,
-// the sound switch, tidying up the rooms, and the store and web links, each behind the gate
-// again).
+// the sound switch, tidying up the rooms, quitting, and the store and web links, each behind
+// the gate again).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -41,6 +41,9 @@ public:
     static OrvPlugin::WebView::Redirect PolicyRedirect(OrvPlugin::WebView::WebViewManager* webView);
     /// Puts every room back as the scene has it; the control then says so.
     void TidyUp();
+    /// Ends the game, in kiosk mode too: the page is behind the parental gate. (Not offered
+    /// in the browser, where the tab is closed instead.)
+    void QuitGame();
     void Close();
 
     /// The stored sound switch (on unless a grown-up switched it off), applied to the listener.
