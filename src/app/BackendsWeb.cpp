@@ -5,8 +5,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <ctime>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +13,6 @@
 #include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
-#include "engine/services/DeviceClock.h"
 #include "engine/services/NativePlugin.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/web/Reachability.h"
@@ -65,19 +62,11 @@ public:
         // The page decodes its pictures while it loads and cannot yet draw one fetched later,
         // so the cross-promotion (thumbnails and icons fetched at run time) stays off here.
         engine::Config::Set("moreApps.catalogueHost", "");
+        // A scripted run keeps the runner's fixed clock and seeded identifiers (reproducible
+        // dumps, as natively).
         if (o.headless) {
             // A scripted run never opens anything: it records what would have opened.
             engine::Application::SetOpenURLHandler([](const std::string&) { return true; });
-            // Reproducible runs, as the native headless mode: a fixed wall clock and identifiers
-            // from the run's seed.
-            engine::DeviceClock::SetClock([] { return HEADLESS_CLOCK; });
-            ids_.seed(static_cast<std::mt19937::result_type>(o.seed.value_or(0)));
-            engine::DeviceClock::SetIdentifierSource([this] {
-                unsigned char bytes[16];
-                for (unsigned char& b : bytes)
-                    b = static_cast<unsigned char>(ids_() & 0xFF);
-                return engine::DeviceClock::FormatIdentifier(bytes);
-            });
         } else {
             engine::Application::SetOpenURLHandler(
                 [](const std::string& url) { return wm_open_url(url.c_str()) != 0; });
@@ -117,9 +106,6 @@ private:
     platform::desktop::DesktopPlugin dialogs_;
     platform::headless::RecordingPlugin recorder_;
     platform::desktop::PluginClass pluginClass_;
-    /// 2026-01-01 12:00:00 UTC, the native headless mode's clock.
-    static constexpr std::time_t HEADLESS_CLOCK = 1767268800;
-    std::mt19937 ids_;
     std::function<bool()> frame_;
     double last_ = 0;
 };

@@ -2,8 +2,10 @@
 #include "game/support/RoomFixture.h"
 
 #include "engine/audio/Audio.h"
+#include "game/support/SoundCount.h"
 
 using namespace testing_room;
+using testing_sounds::SoundsOf;
 
 namespace {
 
@@ -13,12 +15,6 @@ protected:
         RoomTest::SetUp();
         Step();  // first frame done: objects made from here on are not settled
         engine::ClearSoundLog();
-    }
-    static int SoundsOf(const std::string& clip) {
-        int n = 0;
-        for (const auto& s : engine::SoundLog())
-            if (s.clip.find(clip) != std::string::npos) ++n;
-        return n;
     }
 };
 

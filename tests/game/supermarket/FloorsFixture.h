@@ -26,10 +26,13 @@
 #include "game/supermarket/object/IOPlainGoods.h"
 #include "game/supermarket/object/IOSceneSwitch.h"
 #include "game/supermarket/object/IOTap.h"
+#include "game/support/SoundCount.h"
 #include "game/world/IEMainGround.h"
 #include "platform/headless/RecordingMixer.h"
 
 namespace testing_floors {
+
+using testing_sounds::SoundsOf;
 
 using Core::SceneManager;
 using Core::Enitites::IEMainGround;
@@ -213,12 +216,6 @@ protected:
         for (IObject* o : objects)
             o->OnReleased();
         Step(30);
-    }
-    static int SoundsOf(const std::string& clip) {
-        int n = 0;
-        for (const auto& s : engine::SoundLog())
-            if (s.clip.find(clip) != std::string::npos) ++n;
-        return n;
     }
 };
 

@@ -7,10 +7,12 @@
 
 #include "engine/audio/Audio.h"
 #include "game/support/RoomFixture.h"
+#include "game/support/SoundCount.h"
 
 namespace testing_world {
 
 using namespace testing_room;
+using testing_sounds::SoundsOf;
 
 class WorldTest : public RoomTest {
 protected:
@@ -33,13 +35,6 @@ protected:
     template <class T>
     T* Make(const std::string& name, Vector3 pos, Vector2 size) {
         return Make<T>(name, pos, size, [](T&) {});
-    }
-
-    static int SoundsOf(const std::string& clip) {
-        int n = 0;
-        for (const auto& s : engine::SoundLog())
-            if (s.clip.find(clip) != std::string::npos) ++n;
-        return n;
     }
 };
 

@@ -1,8 +1,6 @@
 #include "game/plugin/moreapps/MoreAppsThumb.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
