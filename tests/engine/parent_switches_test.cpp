@@ -49,6 +49,7 @@ TEST_F(ParentSwitchesTest, UnsetSwitchesAreOffAndBadValuesFallBackWithALogLine) 
         {"effects-volume=\"loud\"", "\"effects-volume\" expects a number from 0 to 1"},
         {"mute=1", "\"mute\" expects true or false"},
         {"no-quit=\"yes\"", "\"no-quit\" expects true or false"},
+        {"click-move-click=1", "\"click-move-click\" expects true or false"},
         {"window-size=\"huge\"", "\"window-size\" expects \"WxH\""},
         {"window-size=\"10x10\"", "\"window-size\" expects \"WxH\""},
     };
@@ -64,6 +65,7 @@ TEST_F(ParentSwitchesTest, UnsetSwitchesAreOffAndBadValuesFallBackWithALogLine) 
         EXPECT_FLOAT_EQ(ParentSwitches::musicVolume(), 1.0f);
         EXPECT_FLOAT_EQ(ParentSwitches::effectsVolume(), 1.0f);
         EXPECT_FALSE(Application::kioskMode());
+        EXPECT_FALSE(ParentSwitches::clickMoveClick());
         EXPECT_TRUE(Log::ContainsError(c.logged)) << c.assignment;
     }
 }
