@@ -197,6 +197,7 @@ TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
     };
     std::string boxOn;
     Vector3 boxAt;
+    float appleX = 0.0f;
     const Case cases[] = {
         {"a gift box made of a toy",
          [&] {
@@ -220,7 +221,7 @@ TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
              auto* door = Named("Door")->GetComponent<IOOpenDoor>();
              const Vector3 at = door->node()->position();
              ASSERT_TRUE(door->OnTap({at.x, at.y}, 0));
-             Frames(10);
+             Frames(30);
          },
          [] {
              auto* door = Named("Door")->GetComponent<IOOpenDoor>();
@@ -264,6 +265,25 @@ TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
              Frames(30);  // and it stays there
              EXPECT_NEAR(palette->contents->localPosition().x, palette->leftLimitSoft, 1e-3f);
          }},
+        {"an apple saved riding the checkout belt",
+         [&] {
+             auto* belt = Named("Belt")->GetComponent<IObject>();
+             ASSERT_TRUE(belt->OnHandleInteractee(Object("Checkout Apple")));
+             Frames(15);  // laid on the belt and saved there, while the belt runs on
+             appleX = Named("Checkout Apple")->position().x;
+         },
+         [&] {
+             // Put back on the belt where it was, it rides on (at most the 1.5 s since) and
+             // drops off the far end onto the scanner, as it would have without the restart.
+             Node* apple = Named("Checkout Apple");
+             if (apple->parent()->name == "Contents") {
+                 EXPECT_LT(apple->position().x, appleX + 0.5f);
+                 EXPECT_GT(apple->position().x, appleX - 5.0f);
+                 Frames(200);
+             }
+             EXPECT_EQ(apple->parent()->name, "Scanner") << apple->Path();
+             EXPECT_TRUE(apple->GetComponent<IObject>()->IsAtRest());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,7 +291,6 @@ TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
         fs::remove_all(dir);
         Play();
         c.change();
-        Frames(60);
         Restart();
         Log::Reset();
         Log::SetConsole(false);
@@ -282,6 +301,7 @@ TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
         ASSERT_TRUE(RoomKeeper::Instance()->Save());
         Restart();
         Play();
+        SCOPED_TRACE("put back a second time");
         c.check();
     }
 }

@@ -1,6 +1,7 @@
 #include "game/supermarket/object/IOCheckout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -115,6 +116,29 @@ void IOConveyorBelt::BeltMoved() {
         drop.OnFinish = &IOConveyorBelt::OnLanded;
         good->MoveTo(target, std::move(drop));
     }
+}
+
+void IOConveyorBelt::OnChildAttached(Core::Enitites::IEntity* child) {
+    IObject::OnChildAttached(child);
+    auto* good = dynamic_cast<IObject*>(child);
+    if (good != nullptr && std::find(list.begin(), list.end(), good) == list.end())
+        list.emplace_back(good);
+}
+
+void IOConveyorBelt::KeepState(nlohmann::json& out) const {
+    IObject::KeepState(out);
+    if (contents) out["travel"] = contents->localPosition().x;
+}
+
+void IOConveyorBelt::RestoreState(const nlohmann::json& in) {
+    IObject::RestoreState(in);
+    const auto it = in.find("travel");
+    if (!contents || it == in.end() || !it->is_number()) return;
+    const float x = it->get<float>();
+    if (!std::isfinite(x)) return;
+    Vector3 p = contents->localPosition();
+    p.x = x;
+    contents->SetLocalPosition(p);
 }
 
 void IOConveyorBelt::OnLanded(IObject* obj) {

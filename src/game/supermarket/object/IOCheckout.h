@@ -52,6 +52,13 @@ public:
     bool OnHandleInteractee(Core::Enitites::IObject* interactee) override;
     /// Moves the goods left by `dx`, scrolls the surface and drops off what passed an end.
     void MoveBelt(float dx);
+    /// A good hung on the belt from outside (the rooms' keeper putting it back) rides and drops
+    /// off like one released on it.
+    void OnChildAttached(Core::Enitites::IEntity* child) override;
+    /// How far the holder of the goods has travelled is kept: the goods' kept places are in its
+    /// space.
+    void KeepState(nlohmann::json& out) const override;
+    void RestoreState(const nlohmann::json& in) override;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
