@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/input/Keyboard.h"
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
@@ -100,6 +101,13 @@ void GameManager::OnDestroy() {
 
 void GameManager::Update() {
     if (engine::Application::GetBackKeyDown()) OnBackPressed();
+    // Play without a pointer: on the start screen Space or Enter (a game pad's A) is the play
+    // button, so a child on the keyboard or a switch gets into the rooms too.
+    if (Instance() == this && engine::Scenes::GetActiveScene().buildIndex == 0 &&
+        !engine::Application::HasModal() && playButton && playButton->isActiveAndEnabled() &&
+        (engine::Keyboard::GetKeyDown(engine::KeyCode::Space) ||
+         engine::Keyboard::GetKeyDown(engine::KeyCode::Return)))
+        playButton->Press();
 }
 
 void GameManager::OnBackPressed() {
