@@ -15,6 +15,9 @@ public:
     /// Takes glasses (kind EYEGLASS) while the eyes wear none, wherever over the eyes they
     /// were released.
     bool OnHandleInteractee(IObject* interactee) override;
+    /// However the glasses came (worn, or put back by the rooms' keeper), they are drawn above
+    /// the face.
+    void OnChildAttached(IEntity* child) override;
 };
 
 }  // namespace Core::Enitites::Character

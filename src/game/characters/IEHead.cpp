@@ -31,8 +31,12 @@ bool IEHead::OnHandleInteractee(IObject* interactee) {
                       std::to_string(node()->childCount()));
     if (node()->childCount() > 0) return false;
     HandleInteractee(interactee);
-    RaiseWorn(interactee, WORN_SORTING_ORDER);
     return true;
+}
+
+void IEHead::OnChildAttached(IEntity* child) {
+    IEShelf::OnChildAttached(child);
+    if (auto* worn = dynamic_cast<IObject*>(child)) RaiseWorn(worn, WORN_SORTING_ORDER);
 }
 
 }  // namespace Core::Enitites::Character

@@ -18,6 +18,8 @@ public:
     /// Takes a hat that may go on a head (kind HAT, `canGoOnHead`) while the head wears none,
     /// wherever over the head it was released.
     bool OnHandleInteractee(IObject* interactee) override;
+    /// However the hat came (worn, or put back by the rooms' keeper), it is drawn above the face.
+    void OnChildAttached(IEntity* child) override;
 };
 
 /// Shared by the head and the eyes: a worn thing is placed with the shelf's placement and then

@@ -25,10 +25,12 @@
 #include "engine/core/Screen.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/services/Application.h"
 #include "engine/services/PlayerPrefs.h"
+#include "game/characters/IEHead.h"
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/RoomKeeper.h"
@@ -38,6 +40,7 @@
 #include "game/supermarket/object/IOGiftPaper.h"
 #include "game/supermarket/object/IOTap.h"
 #include "game/world/IEPalette.h"
+#include "game/world/IODustbin.h"
 
 namespace {
 
@@ -264,6 +267,27 @@ TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
              EXPECT_NEAR(palette->contents->localPosition().x, palette->leftLimitSoft, 1e-3f);
              Frames(30);  // and it stays there
              EXPECT_NEAR(palette->contents->localPosition().x, palette->leftLimitSoft, 1e-3f);
+         }},
+        {"the dustbin with its lid on, as the scene starts",
+         [] { ASSERT_TRUE(Named("Dustbin")->GetComponent<Core::Enitites::IODustbin>()->isClosed); },
+         [] {
+             // The lid is put back on the rim without a release: the bin must still be closed.
+             EXPECT_EQ(Named("Dustbin Lid")->parent()->name, "Dustbin");
+             EXPECT_TRUE(Named("Dustbin")->GetComponent<Core::Enitites::IODustbin>()->isClosed);
+         }},
+        {"a hat worn by a monster",
+         [] {
+             auto* head = Named("Green Monster")
+                              ->GetComponentInChildren<Core::Enitites::Character::IEHead>();
+             ASSERT_TRUE(head->OnHandleInteractee(Object("Hat")));
+             Frames(40);
+         },
+         [] {
+             Node* hat = Named("Hat");
+             EXPECT_NE(hat->parent()->GetComponent<Core::Enitites::Character::IEHead>(), nullptr);
+             // Drawn above the face, as when it was put on.
+             EXPECT_EQ(hat->GetComponent<engine::SpriteRenderer>()->sortingOrder,
+                       Core::Enitites::Character::IEHead::WORN_SORTING_ORDER);
          }},
         {"an apple saved riding the checkout belt",
          [&] {

@@ -102,6 +102,12 @@ bool IEGiftPaperHandle::OnHandleInteractee(IObject* interactee) {
     return true;
 }
 
+void IEGiftPaperHandle::OnChildAttached(Core::Enitites::IEntity* child) {
+    IEShelf::OnChildAttached(child);
+    if (child->id != ID_Supermarket::GIFTPAPER) return;
+    if (auto* body = child->MainCollider()) body->SetEnabled(false);
+}
+
 void IEHatStand::Init() {
     id = ID_Supermarket::HATSTAND;
     if (!(scaleX > 0.0f) || !std::isfinite(scaleX)) {

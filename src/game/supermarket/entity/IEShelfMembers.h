@@ -55,6 +55,9 @@ public:
     /// Kind GIFTPAPERSTAND (no plain-shelf start-up).
     void Init() override;
     bool OnHandleInteractee(Core::Enitites::IObject* interactee) override;
+    /// A paper hanging here (also one put back by the rooms' keeper) has its body off: nothing
+    /// is wrapped on the stand.
+    void OnChildAttached(Core::Enitites::IEntity* child) override;
 };
 
 /// Takes one hat at a time, wherever released over it: scaled to the stand's scale, tilted
