@@ -1,5 +1,5 @@
 // Checks a dump against the "# expect" lines of a scenario script:
-//   # expect node PATH FIELD OP VALUE   FIELD: position.x|y|z, localPosition.x|y|z, active,
+//   # expect node PATH FIELD OP VALUE   FIELD: position.x|y|z, localPosition.x|y|z, scale.x|y|z, active,
 //                                       activeInHierarchy, rotation, parent (OP: = only)
 //   # expect state PATH TYPE KEY OP VALUE   a component's dump state value (number/bool/string),
 //                                       else its editor field of that name

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
 #include "game/core/ID.h"
 #include "game/core/InteractiveSystem.h"
 
@@ -34,6 +35,25 @@ void IOSObject::OnSelected() {
     IOSimple::OnSelected();
     node()->SetLocalScale(Vector3(1.0f, 1.0f, 1.0f));
     if (spriteRenderer && !isContainer) spriteRenderer->sortingOrder = 0;
+    if (!isStatic) held_.Begin(*node(), MainCollider(), spriteRenderer.get());
+}
+
+Core::Enitites::IObject* IOSObject::OnPointerUp(engine::Vector2 worldPoint, int pointerId) {
+    if (pointerId != draggingPointerId) return nullptr;
+    held_.Land(*node());
+    IObject* r = IOSimple::OnPointerUp(worldPoint, pointerId);
+    held_.Resume(*node());
+    return r;
+}
+
+void IOSObject::IUpdate() {
+    IOSimple::IUpdate();
+    held_.Step(*node(), IsSelected() && !isStatic, engine::Time::deltaTime, spriteRenderer.get());
+}
+
+void IOSObject::OnUnRegistered() {
+    IOSimple::OnUnRegistered();
+    held_.Snap(*node());
 }
 
 void IOSObject::SetSprite1() {
@@ -104,7 +124,7 @@ void IOSObject::RestoreState(const nlohmann::json& in) {
 }
 
 bool IOSObject::IsAtRest() const {
-    return !returning_ && IOSimple::IsAtRest();
+    return !returning_ && held_.AtRest() && IOSimple::IsAtRest();
 }
 
 engine::Routine IOSObject::ResetPosition() {
@@ -169,6 +189,7 @@ void IOSObject::DumpState(nlohmann::json& out) const {
     IOSimple::DumpState(out);
     out["initPos"] = {initPos.x, initPos.y, initPos.z};
     out["isContainer"] = isContainer;
+    out["lifted"] = held_.Progress();
 }
 
 }  // namespace SuperMarket::Object

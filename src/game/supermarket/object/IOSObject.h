@@ -12,6 +12,7 @@
 #include "engine/core/Routine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Sprite.h"
+#include "game/supermarket/object/HeldLook.h"
 #include "game/world/IOSimple.h"
 
 namespace SuperMarket::Object {
@@ -71,8 +72,17 @@ public:
     /// The pose (2 when a stand set it) is kept with the place.
     void KeepState(nlohmann::json& out) const override;
     void RestoreState(const nlohmann::json& in) override;
-    /// Not at rest while eaten or trashed and waiting to come back.
+    /// Not at rest while eaten or trashed and waiting to come back, nor while it grows or
+    /// shrinks back from being held.
     bool IsAtRest() const override;
+    /// The true scale is back before the release; the held look shrinks back after it.
+    Core::Enitites::IObject* OnPointerUp(engine::Vector2 worldPoint, int pointerId) override;
+    /// The drag follow, then the held look (growing while held, shrinking back after).
+    void IUpdate() override;
+    /// Leaving the room or hidden: the held look is over at once.
+    void OnUnRegistered() override;
+    /// The held look: grown and shadowed while a finger holds the good.
+    const HeldLook& Held() const { return held_; }
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
@@ -111,6 +121,7 @@ protected:
 private:
     /// From the parking below the room until the good is back at its start.
     bool returning_ = false;
+    HeldLook held_;
 };
 
 }  // namespace SuperMarket::Object

@@ -53,7 +53,11 @@ TEST_F(TrollyTest, GoodsInsideKeepTheirDrawingOrderAndTravelWithIt) {
     good->spriteRenderer->sortingOrder = 4;
     ASSERT_TRUE(basket->OnHandleInteractee(good));
     Step(20);
-    const Vector3 before = good->node()->position() - trolley->node()->position();
+    // In the trolley's own frame: a held trolley is drawn a little bigger, its goods with it.
+    auto inTrolley = [&] {
+        return trolley->node()->InverseTransformPoint(good->node()->position());
+    };
+    const Vector3 before = inTrolley();
     trolley->OnPointerDown({-8.0f, -2.0f}, 1);
     for (int i = 1; i <= 20; ++i) {
         trolley->OnPointerDrag({-8.0f + 0.2f * static_cast<float>(i), -2.0f}, 1);
@@ -62,7 +66,7 @@ TEST_F(TrollyTest, GoodsInsideKeepTheirDrawingOrderAndTravelWithIt) {
     EXPECT_EQ(good->Parent(), basket);
     EXPECT_EQ(good->spriteRenderer->sortingOrder, 4);
     EXPECT_EQ(trolley->node()->GetComponent<engine::SpriteRenderer>()->sortingOrder, 3);
-    const Vector3 after = good->node()->position() - trolley->node()->position();
+    const Vector3 after = inTrolley();
     EXPECT_NEAR(after.x, before.x, 1e-3f);
     EXPECT_NEAR(after.y, before.y, 1e-3f);
     EXPECT_GE(SoundsOf("Audio/trolly"), 1);
