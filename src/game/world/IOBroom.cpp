@@ -38,7 +38,8 @@ void IOBroom::Init() {
     if (!picture) picture = node()->Find("Picture");
     if (!picture) picture = node();
     animator_ = GetComponent<engine::Animator>();
-    swishClip_ = engine::AudioClip::Load("Audio/broom swish");
+    wiggle_ = picture->GetComponentInChildren<::Core::Wiggle>();
+    if (!wiggle_) Problem(*this, "no Wiggle on its picture; a tap does nothing");
     whooshClip_ = engine::AudioClip::Load("Audio/tidy whoosh");
     if (!ringDash) Problem(*this, "no ringDash picture; a hold shows no ring");
     MakeRing();
@@ -122,8 +123,7 @@ void IOBroom::EndHold() {
 
 void IOBroom::Wiggle() {
     wiggledOn_ = engine::Time::frameCount;
-    if (animator_ && animator_->HasState("anim0")) animator_->Play("anim0");
-    PlaySound(swishClip_.get(), true, false);
+    if (wiggle_) wiggle_->Play();
 }
 
 void IOBroom::Update() {

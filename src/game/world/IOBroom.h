@@ -14,6 +14,7 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Sprite.h"
 #include "game/core/IObject.h"
+#include "game/world/Wiggle.h"
 
 namespace Core::Enitites {
 
@@ -35,14 +36,14 @@ public:
 
     /// The picture of one dash of the ring (scene data).
     engine::Ref<engine::Sprite> ringDash;
-    /// The child that carries the broom's picture; the wiggle and the sweep turn it. The
-    /// child "Picture" when not set.
+    /// The node that carries the broom's picture; the hold's stir and the sweep turn it. The
+    /// child "Picture" when not set. A tap plays the `Wiggle` on it or below it (with its sound),
+    /// as every decoration answers a tap.
     engine::Ref<engine::Node> picture;
     /// Centre of the ring in the broom's local space.
     engine::Vector2 ringCentre;
 
-    /// Fixed in place, kind SIMPLETAP; the ring (hidden); "Audio/broom swish" and
-    /// "Audio/tidy whoosh".
+    /// Fixed in place, kind SIMPLETAP; the ring (hidden); the whoosh "Audio/tidy whoosh".
     void Init() override;
     /// Never the drag follow: the broom stays where it leans.
     void IUpdate() override {}
@@ -79,7 +80,7 @@ private:
     engine::Ref<engine::Node> ring_;
     std::vector<engine::Ref<engine::SpriteRenderer>> dashes_;
     engine::Ref<engine::Animator> animator_;
-    engine::Ref<engine::AudioClip> swishClip_;
+    engine::Ref<::Core::Wiggle> wiggle_;
     engine::Ref<engine::AudioClip> whooshClip_;
     int pointer_ = EMPTY;
     engine::Vector2 start_;
