@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::isfinite(c.seconds) && c.seconds >= 0 && c.seconds <= app::MAX_SCRIPT_SECONDS,
                 "seconds are finite and in range");
             fuzz::Require(c.count >= 0 && c.count <= app::MAX_SCRIPT_FRAMES, "counts in range");
+            fuzz::Require(
+                c.kind != app::ScriptCommand::Kind::Resize ||
+                    (c.width >= 64 && c.width <= 8192 && c.height >= 64 && c.height <= 8192),
+                "a resize is a window's size");
         }
     } else {
         long n = 0;

@@ -382,15 +382,21 @@ SDL_Event window(Uint8 ev) {
     return e;
 }
 
-// A high-density screen: the drawable has twice the window's pixels each way. The game's
-// screen is the drawable, the mouse's window points land on its pixels, and a picture is
-// rasterised at twice the size it has on a plain screen (sharp, not scaled up).
-TEST_F(RenderTest, AHighDensityWindowDrawsAndRasterisesAtThePixelSize) {
+// A 320 × 200 window on SDL's dummy video and sound drivers.
+platform::sdl::SdlOptions DummyWindow() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     platform::sdl::SdlOptions options;
     options.width = 320;
     options.height = 200;
+    return options;
+}
+
+// A high-density screen: the drawable has twice the window's pixels each way. The game's
+// screen is the drawable, the mouse's window points land on its pixels, and a picture is
+// rasterised at twice the size it has on a plain screen (sharp, not scaled up).
+TEST_F(RenderTest, AHighDensityWindowDrawsAndRasterisesAtThePixelSize) {
+    platform::sdl::SdlOptions options = DummyWindow();
     options.sound = false;
     platform::sdl::SdlBackend backend(options);
     if (!backend.ok()) GTEST_SKIP() << "no dummy video driver";
@@ -535,12 +541,7 @@ TEST(SdlBackendTest, TranslatesMouseTouchKeysAndWindowEvents) {
 // A button released while the window was hidden sends no event. On show and focus gain the
 // backend asks SDL: a press SDL no longer has gets its up, and the next click is a click.
 TEST(SdlBackendTest, MouseReleasedWhileHiddenIsEndedOnShowAndFocusGain) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    platform::sdl::SdlOptions options;
-    options.width = 320;
-    options.height = 200;
-    platform::sdl::SdlBackend backend(options);
+    platform::sdl::SdlBackend backend(DummyWindow());
     if (!backend.ok()) GTEST_SKIP() << "no dummy video driver";
     using Kind = InputEvent::Kind;
     auto translate = [&](const SDL_Event& e) {
