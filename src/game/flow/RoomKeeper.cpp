@@ -397,23 +397,19 @@ json RoomKeeper::ReadSave() {
     return json::object();
 }
 
-int RoomKeeper::RemakeMade(const json& scene) {
-    int skipped = 0;
+void RoomKeeper::RemakeMade(const json& scene) {
     for (const json& e : scene["objects"]) {
         if (!e.contains("made")) continue;
         const std::string key = e["key"].get<std::string>();
         auto from = nodeOf_.find(e["made"].get<std::string>());
-        if (from == nodeOf_.end() || !from->second || nodeOf_.count(key) != 0) {
-            ++skipped;  // its template is gone from the scene, or the key is taken
-            continue;
-        }
+        // Its template gone from the scene, or the key taken: counted as no longer applying.
+        if (from == nodeOf_.end() || !from->second || nodeOf_.count(key) != 0) continue;
         Node* templ = from->second.get();
         // Made where its maker makes it; the place is put back with everyone else's.
         Node* made = engine::Instantiate(templ, templ->position(), 0.0f, templ->parent());
         IObject* o = made != nullptr ? made->GetComponent<IObject>() : nullptr;
         if (o == nullptr) {
             if (made != nullptr) engine::Object::Destroy(made);
-            ++skipped;
             continue;
         }
         made->name = e["name"].get<std::string>();
@@ -429,7 +425,6 @@ int RoomKeeper::RemakeMade(const json& scene) {
                 madeCount_ = std::max(madeCount_, std::stoi(digits));
         }
     }
-    return skipped;
 }
 
 bool RoomKeeper::PutBack(IObject* o, const json& e) {
@@ -478,7 +473,8 @@ void RoomKeeper::Restore(const json& scene) {
         Hush(const Hush&) = delete;
         Hush& operator=(const Hush&) = delete;
     } hush;
-    int skipped = RemakeMade(scene);
+    RemakeMade(scene);
+    int skipped = 0;
     std::map<std::string, IObject*> byKey;
     for (const auto& o : objects_)
         if (o) byKey[KeyOf(o->node())] = o.get();
@@ -488,8 +484,9 @@ void RoomKeeper::Restore(const json& scene) {
     std::vector<std::pair<IObject*, const json*>> states;
     for (const json& e : scene["objects"]) {
         auto it = byKey.find(e["key"].get<std::string>());
-        if (it == byKey.end()) {
-            ++skipped;  // the scene no longer has it
+        // The scene no longer has it (or, for one made in play, its template).
+        if (it == byKey.end() || e.contains("made") != static_cast<bool>(it->second->madeFrom)) {
+            ++skipped;
             continue;
         }
         IObject* o = it->second;

@@ -74,7 +74,7 @@ private:
     /// names a place the scene no longer has.
     bool PutBack(Enitites::IObject* o, const nlohmann::json& e);
     /// Makes again the objects made during play that the save names, each under its key.
-    int RemakeMade(const nlohmann::json& scene);
+    void RemakeMade(const nlohmann::json& scene);
     /// Names the objects made during play since the last save ("+1", "+2", ...) and keeps
     /// them from now on.
     void CollectMade();
