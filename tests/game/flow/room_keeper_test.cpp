@@ -1,6 +1,7 @@
 // The child's world is kept: the shipped play scene left and started again, in the same run
-// and after a restart; broken and older saves set aside; tidying up; a save that is killed at
-// any moment.
+// and after a restart; what play made or switched (gift boxes, fixtures, full cups, the
+// palette's scroll); broken and older saves set aside; tidying up; a save that is killed at any
+// moment.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -24,7 +25,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Screen.h"
 #include "engine/input/PointerDispatcher.h"
-#include "engine/render/Animator.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
@@ -233,6 +234,22 @@ TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
              Frames(2);  // the shelves behind it follow a frame later
              for (const auto& shelf : door->iEShelves)
                  EXPECT_TRUE(shelf->MainCollider()->enabled()) << shelf->node()->name;
+         }},
+        {"the lift door opened by its button",
+         [] {
+             auto* button = Named("Door Button")->GetComponent<SuperMarket::Object::IOLiftButton>();
+             const Vector3 at = button->node()->position();
+             ASSERT_TRUE(button->OnTap({at.x, at.y}, 0));
+             Frames(30);
+         },
+         [] {
+             auto* button = Named("Door Button")->GetComponent<SuperMarket::Object::IOLiftButton>();
+             EXPECT_TRUE(button->IsDoorOpen());
+             EXPECT_TRUE(button->IsOpen());
+             EXPECT_TRUE(Named("Door Open")->activeSelf());
+             EXPECT_FALSE(Named("Door Closed")->activeSelf());
+             // The car takes passengers only while its door is open.
+             EXPECT_TRUE(Named("Car")->GetComponent<engine::BoxCollider2D>()->enabled());
          }},
         {"a cup filled by the drinks machine",
          [] {
