@@ -63,6 +63,8 @@ void Runner::Setup() {
     engine::AudioListener::mute = engine::ParentSwitches::mute();
     engine::AudioListener::musicVolume = engine::ParentSwitches::musicVolume();
     engine::AudioListener::effectsVolume = engine::ParentSwitches::effectsVolume();
+    // Every on-screen button pops when pressed, unless its data names another sound or none.
+    engine::Selectable::defaultClickSound = "Audio/button";
     engine::Random::InitState(options_.seed.value_or(engine::Random::DEFAULT_SEED));
     if (options_.headless) {
         // Reproducible runs (native and browser alike): a fixed wall clock, 2026-01-01 12:00:00

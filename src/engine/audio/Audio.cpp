@@ -82,6 +82,13 @@ IAudioMixer* GetAudioMixer() {
     return s.mixer != nullptr ? s.mixer : &s.nullMixer;
 }
 
+void PlayUnowned(const AudioClip& clip, float volume, const std::string& node) {
+    const float heard = volume * AudioListener::Gain(false);
+    const int voice = GetAudioMixer()->Play(clip, heard, false, 0);
+    if (heard > 0.0f) AudioDucking::Hold(voice);
+    State().log.Add({Time::frameCount, node, clip.resourcePath});
+}
+
 const std::vector<SoundLogEntry>& SoundLog() {
     return State().log.items();
 }

@@ -63,6 +63,11 @@ void SetAudioMixer(IAudioMixer* mixer);
 /// Never null.
 IAudioMixer* GetAudioMixer();
 
+/// Plays `clip` once as an effect that no source owns, so it sounds to its end even when the
+/// node that asked for it goes away at once (a button that changes the scene). The effects
+/// volume applies; `node` is the path the sound log shows.
+void PlayUnowned(const AudioClip& clip, float volume, const std::string& node);
+
 /// The sounds started in the run (frame, node path, clip), for the automation dump: the newest
 /// 20 000, with a count of the older ones dropped.
 struct SoundLogEntry {

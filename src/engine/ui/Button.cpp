@@ -5,7 +5,9 @@
 namespace engine {
 
 void Button::Press() {
-    if (IsInteractable()) onClick.Invoke();
+    if (!IsInteractable()) return;
+    PlayClickSound();
+    onClick.Invoke();
 }
 
 void Button::OnPointerDown(PointerEventData&) {

@@ -15,7 +15,8 @@ class Button : public Selectable,
 public:
     UIEvent<> onClick;
 
-    /// A click from code (automation "click"): fires onClick when interactable.
+    /// A click (a pointer's, the keyboard's or the automation's "click"): when interactable,
+    /// the click sound, then onClick.
     void Press();
 
     void OnPointerDown(PointerEventData& eventData) override;

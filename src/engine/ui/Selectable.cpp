@@ -41,6 +41,14 @@ void Selectable::OnDisable() {
     if (Graphic* g = target()) g->tint = Color::white();
 }
 
+void Selectable::PlayClickSound() const {
+    if (clickSilent) return;
+    AudioClip* click = clickSound                  ? clickSound.get()
+                       : defaultClickSound.empty() ? nullptr
+                                                   : AudioClip::Load(defaultClickSound);
+    if (click != nullptr) PlayUnowned(*click, 1.0f, node() != nullptr ? node()->Path() : "");
+}
+
 void Selectable::LateUpdate() {
     UpdateLook();
 }
@@ -52,6 +60,8 @@ void Selectable::VisitFields(FieldVisitor& v) {
     v.Field("normalColor", normalColor);
     v.Field("pressedColor", pressedColor);
     v.Field("disabledColor", disabledColor);
+    Visit(v, "clickSound", clickSound);
+    v.Field("clickSilent", clickSilent);
 }
 
 }  // namespace engine

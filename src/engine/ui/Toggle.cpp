@@ -43,6 +43,7 @@ void Toggle::OnPointerUp(PointerEventData&) {
 void Toggle::OnPointerClick(PointerEventData&) {
     if (!IsInteractable()) return;
     if (isOn_ && group_ && !group_->allowSwitchOff) return;
+    PlayClickSound();
     SetIsOn(!isOn_);
 }
 

@@ -1,7 +1,9 @@
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -51,6 +53,50 @@ TEST_F(ControlsTest, ButtonClicksOnlyWhenUpLandsOverItAfterADownOnIt) {
         EXPECT_EQ(clicks, k.clicks) << k.name;
         EXPECT_EQ(otherClicks, 0) << k.name;
     }
+}
+
+// A click sounds the button's own clip, else the default one, or nothing when the button is
+// silent or cannot be pressed; a pointer's click and a click from code alike.
+TEST_F(ControlsTest, EveryClickSoundsItsOwnClipTheDefaultOrNothing) {
+    const std::string oldRoot = Resources::DataRoot();
+    Resources::SetDataRoot(WOBBLEMART_SOURCE_DIR "/data");
+    AudioClip::ClearCache();
+    Selectable::defaultClickSound = "Audio/button";
+    int clicks = 0;
+    Button* plain = MakeButton("Plain", {0, 0}, &clicks);
+    Button* own = MakeButton("Own", {0, 200}, &clicks);
+    own->clickSound = AudioClip::Load("Audio/pallete");
+    Button* silent = MakeButton("Silent", {-300, 0}, &clicks);
+    silent->clickSilent = true;
+    Button* off = MakeButton("Off", {300, 0}, &clicks);
+    off->interactable = false;
+    const struct Case {
+        Button* button;
+        const char* clip;  // "" for no sound
+    } cases[] = {{plain, "Audio/button"}, {own, "Audio/pallete"}, {silent, ""}, {off, ""}};
+    for (const Case& k : cases) {
+        ClearSoundLog();
+        k.button->Press();
+        const std::string& name = k.button->node()->name;
+        if (*k.clip == '\0') {
+            EXPECT_TRUE(SoundLog().empty()) << name;
+            continue;
+        }
+        ASSERT_EQ(SoundLog().size(), 1u) << name;
+        EXPECT_EQ(SoundLog()[0].clip, k.clip) << name;
+        EXPECT_EQ(SoundLog()[0].node, "Canvas/" + name);
+    }
+    ClearSoundLog();
+    Down(0, CENTER);
+    Up(0, CENTER);
+    ASSERT_EQ(SoundLog().size(), 1u) << "a finger's click on the plain button";
+    EXPECT_EQ(SoundLog()[0].clip, "Audio/button");
+    Selectable::defaultClickSound.clear();
+    ClearSoundLog();
+    plain->Press();
+    EXPECT_TRUE(SoundLog().empty()) << "no default, no sound";
+    AudioClip::ClearCache();
+    Resources::SetDataRoot(oldRoot);
 }
 
 TEST_F(ControlsTest, PressedTintWhileHeld) {

@@ -311,6 +311,44 @@ TEST_F(FlowTest, TheStartScreenTuneFadesBehindTheCoverGivesWayToThePlayMusicAndC
     EXPECT_FLOAT_EQ(sound.Newest("Audio/start music")->volume, 1.0f);
 }
 
+// Every on-screen button pops once when pressed (the back button by the manager, which also
+// answers the back key; the palette's and the camera's buttons with their own sounds), and the
+// pop outlives the screen the button leaves.
+TEST_F(FlowTest, EveryButtonSoundsOnceAndItsClickOutlivesTheScreenItLeaves) {
+    RecordedSound sound;
+    engine::Selectable::defaultClickSound = "Audio/button";
+    const auto heard = [](const std::string& clip) {
+        std::vector<std::string> nodes;
+        for (const auto& s : engine::SoundLog())
+            if (s.clip == clip) nodes.push_back(s.node);
+        return nodes;
+    };
+    using Nodes = std::vector<std::string>;
+    Launch();
+    engine::ClearSoundLog();
+    Agree();
+    EXPECT_EQ(heard("Audio/button"), Nodes{"Consent PrivacyPolicy/Panel/Agree"});
+
+    engine::ClearSoundLog();
+    Click("Canvas/Credits");
+    ASSERT_EQ(Scene(), "Credits");
+    EXPECT_EQ(heard("Audio/button"), Nodes{"Canvas/Credits"});
+    EXPECT_TRUE(sound.Sounding("Audio/button")) << "the start screen is gone, its click is not";
+
+    engine::ClearSoundLog();
+    Click("Game Manager/Overlay/Back");
+    ASSERT_EQ(Scene(), "StartScene");
+    EXPECT_EQ(heard("Audio/button"), Nodes{"Game Manager/Overlay/Back"});
+
+    Play();
+    Seconds(1.0f);  // a room's first half second is silent
+    engine::ClearSoundLog();
+    Click("Supermarket/Camera/Palette/Toggle/Button");
+    EXPECT_TRUE(heard("Audio/button").empty());
+    EXPECT_EQ(heard("Audio/pallete").size(), 1u);
+    engine::Selectable::defaultClickSound.clear();
+}
+
 TEST_F(FlowTest, ReturningHomeTwiceCountsThreeVisits) {
     Launch();
     Agree();
