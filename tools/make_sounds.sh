@@ -728,12 +728,13 @@ track() {
 # The chords the pieces use: close triads around middle C, their bass roots
 # and fifths, and a rocking harp figure of eight eighths.
 declare -A TRIAD=([C]="C4 E4 G4" [G]="B3 D4 G4" [Am]="C4 E4 A4" [F]="C4 F4 A4"
-	[Dm]="D4 F4 A4" [Em]="B3 E4 G4" [Bb]="D4 F4 Bb4" [Gm]="D4 G4 Bb4")
-declare -A ROOT=([C]=C3 [G]=G2 [Am]=A2 [F]=F2 [Dm]=D3 [Em]=E2 [Bb]=Bb2 [Gm]=G2)
-declare -A FIFTH=([C]=G2 [G]=D3 [Am]=E3 [F]=C3 [Dm]=A2 [Em]=B2 [Bb]=F2 [Gm]=D3)
+	[Dm]="D4 F4 A4" [Em]="B3 E4 G4" [Bb]="D4 F4 Bb4" [Gm]="D4 G4 Bb4" [D]="D4 F#4 A4")
+declare -A ROOT=([C]=C3 [G]=G2 [Am]=A2 [F]=F2 [Dm]=D3 [Em]=E2 [Bb]=Bb2 [Gm]=G2 [D]=D3)
+declare -A FIFTH=([C]=G2 [G]=D3 [Am]=E3 [F]=C3 [Dm]=A2 [Em]=B2 [Bb]=F2 [Gm]=D3 [D]=A2)
 declare -A ARP=([C]="C4 G4 E4 G4 C5 G4 E4 G4" [G]="B3 G4 D4 G4 B4 G4 D4 G4"
 	[Am]="A3 E4 C4 E4 A4 E4 C4 E4" [F]="A3 F4 C4 F4 A4 F4 C4 F4"
-	[Dm]="D4 A4 F4 A4 D5 A4 F4 A4" [Em]="B3 G4 E4 G4 B4 G4 E4 G4")
+	[Dm]="D4 A4 F4 A4 D5 A4 F4 A4" [Em]="B3 G4 E4 G4 B4 G4 E4 G4"
+	[Bb]="Bb3 F4 D4 F4 Bb4 F4 D4 F4" [Gm]="G3 D4 Bb3 D4 G4 D4 Bb3 D4")
 
 # oompah NAME CHORD... : a 4/4 bass, the root on beat 1 and the fifth on beat 3
 oompah() {
@@ -743,17 +744,26 @@ oompah() {
 	track "$n" bass "${items[@]}"
 }
 
-# offbeats NAME CHORD... : soft chord stabs on beats 2 and 4 of each 4/4 bar
-offbeats() {
+# halfbeats NAME CHORD... : a soft chord stab on the second beat of each half
+# bar, one chord per half bar of 4/4
+halfbeats() {
 	local n=$1 c parts=() notes
 	shift
 	gap "${n}_rest" "$((2 * EIGHTH))"
 	for c in "$@"; do
 		read -ra notes <<<"${TRIAD[$c]}"
 		[[ -f $T/${n}_$c.wav ]] || chord stab "${n}_$c" 2 "${notes[@]}"
-		parts+=("${n}_rest" "${n}_$c" "${n}_rest" "${n}_$c")
+		parts+=("${n}_rest" "${n}_$c")
 	done
 	chain "$n" "${parts[@]}"
+}
+
+# offbeats NAME CHORD... : soft chord stabs on beats 2 and 4 of each 4/4 bar
+offbeats() {
+	local n=$1 c twice=()
+	shift
+	for c in "$@"; do twice+=("$c" "$c"); done
+	halfbeats "$n" "${twice[@]}"
 }
 
 # pads NAME EIGHTHS CHORD... : one held chord per bar
@@ -887,41 +897,75 @@ emit_loop() {
 	EMITTED+=("$name")
 }
 
-# The speakers' own tunes: 4 bars each (9.6 s), looping like the background
-# music. Tune 1 is a skipping march in G, tune 2 a rocking lullaby in F.
+# The speakers' own tunes, the songs of a toy radio in the room: 24 bars of 4/4
+# at 90 BPM each (64 s), in the shape A B A'': an 8-bar tune (the old 4-bar
+# song and its answer), an 8-bar bridge on other instruments, the tune again
+# with a glockenspiel. Tune 1 is a skipping march in G, tune 2 a rocking
+# lullaby in F.
 snd_speaker_tune_1() {
-	tempo 100
-	track t1_melody melody \
-		G4:1 B4:1 D5:2 B4:1 D5:1 G5:2 \
-		E5:1 D5:1 C5:2 A4:2 B4:2 \
-		G4:1 B4:1 D5:2 E5:1 F#5:1 G5:2 \
-		D5:2 F#4:2 G4:3 r:1
-	track t1_bass bass \
+	tempo 90
+	local tune=(
+		G4:1 B4:1 D5:2 B4:1 D5:1 G5:2 E5:1 D5:1 C5:2 A4:2 B4:2
+		G4:1 B4:1 D5:2 E5:1 F#5:1 G5:2 D5:2 F#4:2 G4:3 r:1
+		E5:1 G5:1 B5:2 G5:1 E5:1 B4:2 C5:1 E5:1 G5:2 E5:2 C5:2
+		D5:1 E5:1 F#5:2 A5:2 F#5:2 G5:2 D5:2 G4:3 r:1)
+	track t1_a_tune melody "${tune[@]}"
+	track t1_a_bass bass \
 		G2:2 D3:2 G2:2 D3:2 C3:2 G2:2 D3:2 G2:2 \
-		G2:2 D3:2 C3:2 D3:2 D3:2 D3:2 G2:4
-	mix t1_dry 0.65 t1_melody 0.5 t1_bass
+		G2:2 D3:2 C3:2 D3:2 D3:2 D3:2 G2:4 \
+		E2:2 B2:2 E2:2 B2:2 C3:2 G2:2 C3:2 G2:2 \
+		D3:2 A2:2 D3:2 A2:2 G2:2 D3:2 G2:4
+	mix t1_a 0.65 t1_a_tune 0.5 t1_a_bass
+
+	local b_chords=(C G Am D C G Am D)
+	track t1_b_tune flute \
+		E5:3 D5:1 C5:2 E5:2 D5:3 C5:1 B4:2 D5:2 \
+		C5:2 A4:2 E5:2 C5:2 D5:4 F#5:2 A5:2 \
+		G5:3 E5:1 C5:2 E5:2 D5:3 B4:1 G4:2 B4:2 \
+		A4:2 C5:2 E5:2 C5:2 A5:4 F#5:2 D5:2
+	oompah t1_b_bass "${b_chords[@]}"
+	offbeats t1_b_chords "${b_chords[@]}"
+	mix t1_b 0.45 t1_b_tune 0.45 t1_b_bass 0.3 t1_b_chords
+
+	track t1_a3_bell bell "${tune[@]}"
+	mix t1_a3 0.55 t1_a_tune 0.45 t1_a_bass 0.15 t1_a3_bell
+
+	chain t1_dry t1_a t1_b t1_a3
 	emit_loop t1_dry "speaker tune 1"
 }
 
 snd_speaker_tune_2() {
-	tempo 100
-	track t2_melody melody \
-		F5:3 C5:1 A4:2 C5:2 \
-		Bb4:3 D5:1 C5:4 \
-		A4:2 C5:2 F5:2 E5:1 D5:1 \
-		C5:2 G4:2 F4:3 r:1
-	track t2_bass bass \
-		F2:4 C3:4 Bb2:4 F2:4 F2:4 D3:4 C3:4 F2:4
-	gap t2_rest "$((2 * EIGHTH))"
-	chord stab t2_F 2 C4 F4 A4
-	chord stab t2_Bb 2 D4 F4 Bb4
-	chord stab t2_C 2 C4 E4 G4
-	local ch parts=()
-	for ch in F Bb F F F Bb C F; do
-		parts+=(t2_rest "t2_$ch")
-	done
-	chain t2_chords "${parts[@]}"
-	mix t2_dry 0.6 t2_melody 0.45 t2_bass 0.3 t2_chords
+	tempo 90
+	local tune=(
+		F5:3 C5:1 A4:2 C5:2 Bb4:3 D5:1 C5:4
+		A4:2 C5:2 F5:2 E5:1 D5:1 C5:2 G4:2 F4:3 r:1
+		D5:3 A4:1 F4:2 A4:2 Bb4:3 G4:1 C5:4
+		A4:2 F4:2 D5:2 C5:1 Bb4:1 G4:2 E4:2 F4:3 r:1)
+	# a chord on beats 2 and 4, one chord per half bar
+	local a_chords=(F Bb F F F Bb C F Dm Dm Bb C F Dm C F)
+	track t2_a_tune melody "${tune[@]}"
+	track t2_a_bass bass \
+		F2:4 C3:4 Bb2:4 F2:4 F2:4 D3:4 C3:4 F2:4 \
+		D3:4 A2:4 Bb2:4 C3:4 F2:4 D3:4 C3:4 F2:4
+	halfbeats t2_a_chords "${a_chords[@]}"
+	mix t2_a 0.6 t2_a_tune 0.45 t2_a_bass 0.3 t2_a_chords
+
+	local b_chords=(Dm Bb F C Dm Bb Gm C)
+	track t2_b_tune flute \
+		A4:4 D5:2 F5:2 F5:3 D5:1 Bb4:4 \
+		C5:4 A4:2 C5:2 G4:4 E4:2 G4:2 \
+		A4:3 D5:1 F5:4 D5:3 C5:1 Bb4:2 D5:2 \
+		Bb4:2 A4:2 G4:2 Bb4:2 C5:4 E5:2 G5:2
+	local c bass=()
+	for c in "${b_chords[@]}"; do bass+=("${ROOT[$c]}:8"); done
+	track t2_b_bass bass "${bass[@]}"
+	arpeggios t2_b_harp "${b_chords[@]}"
+	mix t2_b 0.45 t2_b_tune 0.4 t2_b_bass 0.22 t2_b_harp
+
+	track t2_a3_bell bell "${tune[@]}"
+	mix t2_a3 0.55 t2_a_tune 0.45 t2_a_bass 0.3 t2_a_chords 0.16 t2_a3_bell
+
+	chain t2_dry t2_a t2_b t2_a3
 	emit_loop t2_dry "speaker tune 2"
 }
 
@@ -970,7 +1014,7 @@ snd_speaker_tune_2
 
 # ---------------------------------------------------------------------------
 # Check every file: it must exist, be audible, and have a sensible length.
-# Effects stay under 2 s; the music loops last 60-90 s, the speaker tunes 8-24 s.
+# Effects stay under 2 s; the music loops and the speaker tunes last 60-90 s.
 
 status=0
 printf '%-28s %8s %9s %9s\n' "sound" "seconds" "peak dB" "RMS dB"
@@ -992,12 +1036,9 @@ for name in "${EMITTED[@]}"; do
 		echo "make_sounds: $name is (nearly) silent" >&2
 		status=1
 	fi
-	if [[ $name == *music ]]; then
+	if [[ $name == *music || $name == "speaker tune "* ]]; then
 		awk -v s="$secs" 'BEGIN { exit !(s < 60 || s > 90) }' &&
 			{ echo "make_sounds: $name should last 60-90 s" >&2; status=1; }
-	elif [[ $name == "speaker tune "* ]]; then
-		awk -v s="$secs" 'BEGIN { exit !(s < 8 || s > 24) }' &&
-			{ echo "make_sounds: $name should last 8-24 s" >&2; status=1; }
 	else
 		awk -v s="$secs" 'BEGIN { exit !(s > 2.05) }' &&
 			{ echo "make_sounds: $name is longer than 2 s" >&2; status=1; }

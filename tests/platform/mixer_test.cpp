@@ -114,7 +114,8 @@ TEST_F(MixerTest, IsPlayingIsExactAgainstTheClipLength) {
 // The shipped music loops last a minute or more, so a child does not hear them come round
 // every few bars.
 TEST(ShippedMusic, EveryLoopLastsAMinuteOrMore) {
-    for (const char* name : {"background music", "start music"}) {
+    for (const char* name :
+         {"background music", "start music", "speaker tune 1", "speaker tune 2"}) {
         double seconds = 0;
         ASSERT_TRUE(platform::headless::ReadAudioLength(
             std::string(WOBBLEMART_SOURCE_DIR "/data/Resources/Audio/") + name + ".ogg", seconds))

@@ -101,7 +101,8 @@ TEST_F(SdlMixerTest, TheShippedMusicLoopsJoinEndToStartWithoutAClick) {
     Uint16 format = 0;
     Mix_QuerySpec(&freq, &format, &channels);
     ASSERT_EQ(format, AUDIO_S16SYS);
-    for (const char* name : {"background music", "start music"}) {
+    for (const char* name :
+         {"background music", "start music", "speaker tune 1", "speaker tune 2"}) {
         const std::string file =
             std::string(WOBBLEMART_SOURCE_DIR "/data/Resources/Audio/") + name + ".ogg";
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
