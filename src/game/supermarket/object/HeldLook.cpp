@@ -32,6 +32,12 @@ void HeldLook::Begin(engine::Node& good, engine::BoxCollider2D* body,
         bodyOffset_ = body->offset();
     }
     if (!shadow_) {
+        // A copy of a good that was once held (a template copied in play) has one already.
+        for (size_t i = 0; i < good.childCount() && !shadow_; ++i)
+            if (good.GetChild(i)->name == SHADOW_NAME)
+                shadow_ = good.GetChild(i)->GetComponent<engine::SpriteRenderer>();
+    }
+    if (!shadow_) {
         engine::Node* n = engine::Node::Create(SHADOW_NAME, &good);
         n->SetLayer(good.layer());
         shadow_ = n->AddComponent<engine::SpriteRenderer>();
