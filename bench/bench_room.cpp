@@ -12,7 +12,10 @@
 #include "engine/core/Node.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/scene/Scenes.h"
+#include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
+#include "game/core/IObject.h"
+#include "game/flow/RoomKeeper.h"
 #include "game/supermarket/object/IOCheckout.h"
 #include "game/supermarket/object/IOFood.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -88,6 +91,36 @@ void BM_SupermarketCheckoutBusy(benchmark::State& state) {
     engine::Engine::Reset();
 }
 BENCHMARK(BM_SupermarketCheckoutBusy)->Unit(benchmark::kMicrosecond);
+
+// One save of the rooms' keeper (every room's objects, the file written atomically), as it runs
+// in the frame after a change has come to rest; two gift boxes made in play among them.
+void BM_RoomKeeperSave(benchmark::State& state) {
+    LoadRoom();
+    for (int i = 0; i < 60; ++i)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    Core::RoomKeeper* keeper = Core::RoomKeeper::Instance();
+    engine::Node* box = nullptr;  // the hidden template
+    for (engine::Node* root : engine::Engine::Instance().Roots())
+        root->Walk([&](engine::Node* n) {
+            if (box == nullptr && n->name == "Gift Box") box = n;
+        });
+    if (keeper == nullptr || box == nullptr) {
+        state.SkipWithError("no rooms' keeper or gift box template in the scene");
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        engine::Node* made = engine::Instantiate(box, box->position(), 0.0f, box->parent());
+        made->SetActive(true);
+        made->GetComponent<Core::Enitites::IObject>()->madeFrom = box;
+    }
+    for (auto _ : state)
+        if (!keeper->Save()) state.SkipWithError("the save failed");
+    std::error_code ec;
+    state.counters["bytes"] =
+        static_cast<double>(std::filesystem::file_size(Core::RoomKeeper::FilePath(), ec));
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_RoomKeeperSave)->Unit(benchmark::kMicrosecond);
 
 void BM_SupermarketFrameDrawn(benchmark::State& state) {
     LoadRoom();
