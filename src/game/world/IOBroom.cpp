@@ -165,8 +165,10 @@ void IOBroom::PlayWhoosh() {
 }
 
 void IOBroom::OnDisable() {
-    // A hold cut short by the room going away (or a pause) starts again from nothing.
-    if (holding_) EndHold();
+    // A hold cut short by the room going away (or a pause) starts again from nothing; so does
+    // a sweep whose routine the switch has ended (the rooms stay as they are).
+    if (holding_ || sweeping_) EndHold();
+    sweeping_ = false;
     pointer_ = EMPTY;
     IObject::OnDisable();
 }
