@@ -17,8 +17,10 @@ namespace engine {
 
 namespace {
 constexpr size_t kMaxSoundLog = 20000;
+constexpr size_t kMinPruneAt = 64;
 struct Ducking {
     std::vector<int> voices;  // effects of the installed mixer that may still sound
+    size_t pruneAt = kMinPruneAt;
     float levelDb = 0.0f;
     float gain = 1.0f;
     long frame = -1;
@@ -106,7 +108,16 @@ float AudioDucking::Gain() {
 }
 
 void AudioDucking::Hold(int voice) {
-    if (voice != 0) State().ducking.voices.push_back(voice);
+    if (voice == 0) return;
+    Ducking& d = State().ducking;
+    // Only music sources move the level on and forget the ended effects; a scene without music
+    // must not pile voices up. Pruning when the list has doubled keeps a burst cheap.
+    if (d.voices.size() >= d.pruneAt) {
+        const IAudioMixer* mixer = GetAudioMixer();
+        std::erase_if(d.voices, [&](int v) { return !mixer->IsPlaying(v); });
+        d.pruneAt = std::max(kMinPruneAt, 2 * d.voices.size());
+    }
+    d.voices.push_back(voice);
 }
 
 void AudioDucking::Update() {
