@@ -347,6 +347,34 @@ TEST_F(RoomKeeperTest, WhatPlayMadeOrSwitchedIsFoundAgainAfterARestart) {
     }
 }
 
+// The layout kept its version when fixtures, vessels, the palette's scroll and things made in
+// play were added: a save written before them (only places, poses, body states and the
+// palette's order) still puts the rooms back, with everything else as the scene has it.
+TEST_F(RoomKeeperTest, ASaveFromBeforeTheKeptStatesIsStillRead) {
+    Play();
+    Move(Object("Banana"), {-12.0f, 4.8f});
+    ASSERT_TRUE(RoomKeeper::Instance()->Save());
+    nlohmann::json file = nlohmann::json::parse(std::ifstream(File()));
+    nlohmann::json& objects = file["scenes"]["GameScene"]["objects"];
+    for (nlohmann::json& e : objects) {
+        if (!e.contains("state")) continue;
+        nlohmann::json older = nlohmann::json::object();
+        for (const char* key : {"state", "pose", "list"})
+            if (e["state"].contains(key)) older[key] = e["state"][key];
+        e["state"] = older;
+    }
+    std::ofstream(File()) << file.dump(1);
+    Restart();
+    Log::Reset();
+    Log::SetConsole(false);
+    Play();
+    EXPECT_EQ(Named("Banana")->parent()->name, "Fruit Counter");
+    EXPECT_FALSE(Named("Door")->GetComponent<SuperMarket::Object::IOOpenDoor>()->IsOpen());
+    EXPECT_TRUE(Object("Cup")->GetComponent<SuperMarket::Object::IODrinkingObject>()->drank);
+    EXPECT_EQ(Errors(), 0u);
+    EXPECT_TRUE(Log::Contains("RoomKeeper: rooms put back as they were left"));
+}
+
 TEST_F(RoomKeeperTest, TidyingUpTakesAwayTheGiftBoxesMadeInPlay) {
     Play();
     WrapAToy();
