@@ -73,11 +73,12 @@ bool IOTap::OnTap(engine::Vector2 worldPos, int) {
 
 void IOTap::KeepState(nlohmann::json& out) const {
     IOSObject::KeepState(out);
-    out["open"] = IsOpen();
+    if (KeepsOpen()) out["open"] = IsOpen();
 }
 
 void IOTap::RestoreState(const nlohmann::json& in) {
     IOSObject::RestoreState(in);
+    if (!KeepsOpen()) return;
     const auto it = in.find("open");
     if (it != in.end() && it->is_boolean() && it->get<bool>() != IsOpen())
         SetCurrentState(it->get<bool>() ? open.get() : close.get());
@@ -310,12 +311,12 @@ bool IOLiftButton::OnTap(engine::Vector2 worldPos, int) {
 }
 
 void IOLiftButton::KeepState(nlohmann::json& out) const {
-    IOSObject::KeepState(out);
+    IOTap::KeepState(out);
     out["doorOpen"] = IsDoorOpen();
 }
 
 void IOLiftButton::RestoreState(const nlohmann::json& in) {
-    IOSObject::RestoreState(in);
+    IOTap::RestoreState(in);
     const auto it = in.find("doorOpen");
     if (it == in.end() || !it->is_boolean() || it->get<bool>() == IsDoorOpen()) return;
     // As a tap: the button's pictures and the door flip together.

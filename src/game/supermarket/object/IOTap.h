@@ -58,6 +58,8 @@ public:
     void DumpState(nlohmann::json& out) const override;
 
 protected:
+    /// Whether open or closed is kept; fixtures whose state is only ever momentary say no.
+    virtual bool KeepsOpen() const { return true; }
     /// Kind SIMPLETAP, static, SIMPLE in the filter (every fixture's start-up).
     void FixInPlace();
     /// True when an attached object covers the point (the tap is then its own).
@@ -122,10 +124,11 @@ public:
     void Init() override;
     /// Shows the state; on: the tune loops and the background fades out; off: it fades in.
     void SetCurrentState(engine::Node* state) override;
+
+protected:
     /// On or off is not kept: a tune that starts by itself when play begins again would be a
     /// surprise.
-    void KeepState(nlohmann::json& out) const override { IOSObject::KeepState(out); }
-    void RestoreState(const nlohmann::json& in) override { IOSObject::RestoreState(in); }
+    bool KeepsOpen() const override { return false; }
 
 private:
     /// The holder is looked up again until found: it may wake after the speaker.
@@ -147,8 +150,7 @@ public:
     /// Shows the state (no sound); open: fills the empty vessel in the machine.
     void SetCurrentState(engine::Node* state) override;
     /// Its state is not kept: the button is only ever on for a moment.
-    void KeepState(nlohmann::json& out) const override { IOSObject::KeepState(out); }
-    void RestoreState(const nlohmann::json& in) override { IOSObject::RestoreState(in); }
+    bool KeepsOpen() const override { return false; }
 
     void VisitFields(engine::FieldVisitor& v) override;
 
@@ -183,6 +185,10 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
+
+protected:
+    /// The door, not the button's own pictures, is what is kept.
+    bool KeepsOpen() const override { return false; }
 };
 
 }  // namespace SuperMarket::Object
