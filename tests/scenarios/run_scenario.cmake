@@ -2,14 +2,7 @@
 # fixed frame time and seed make a run reproducible), then the script's expectations against
 # the dump. Arguments: BIN, SCRIPT, SRC, OUT, CHECK.
 file(REMOVE_RECURSE ${OUT})
-# "# args FLAG..." lines of the script add command-line flags (parents' switches, --size).
-file(STRINGS ${SCRIPT} arg_lines REGEX "^# args ")
-set(extra_args "")
-foreach(line ${arg_lines})
-  string(REGEX REPLACE "^# args " "" line "${line}")
-  separate_arguments(line UNIX_COMMAND "${line}")
-  list(APPEND extra_args ${line})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/script_args.cmake)
 file(MAKE_DIRECTORY ${OUT}/run1 ${OUT}/run2)
 foreach(run run1 run2)
   # The same fresh user folder each time, so nothing differs between the runs but chance.

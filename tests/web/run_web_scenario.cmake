@@ -4,14 +4,7 @@
 file(REMOVE_RECURSE ${OUT})
 get_filename_component(folder ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME)
-# "# args FLAG..." lines of the script add command-line flags, as in the native run.
-file(STRINGS ${SCRIPT} arg_lines REGEX "^# args ")
-set(extra_args "")
-foreach(line ${arg_lines})
-  string(REGEX REPLACE "^# args " "" line "${line}")
-  separate_arguments(line UNIX_COMMAND "${line}")
-  list(APPEND extra_args ${line})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../scenarios/script_args.cmake)
 foreach(run run1 run2)
   # The page starts with an empty in-memory user folder each time; what the script dumps on the
   # way lands beside the final dump, as in the native run.
