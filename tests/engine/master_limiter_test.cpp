@@ -90,7 +90,7 @@ TEST(MasterLimiterTest, TheCurveIsSmoothAndBounded) {
     float last = MasterLimiter::THRESHOLD;
     for (float level = 0.55f; level < 100.0f; level *= 1.5f) {
         const float out = MasterLimiter::Curve(level);
-        EXPECT_GT(out, last) << level;
+        EXPECT_GE(out, last) << level;
         EXPECT_LT(out, MasterLimiter::CEILING) << level;
         last = out;
     }

@@ -18,7 +18,8 @@ void MasterLimiter::Reset() {
 float MasterLimiter::Curve(float level) {
     if (!(level > THRESHOLD)) return level;
     // A knee that leaves the line with its slope and flattens out towards the ceiling.
-    const float room = CEILING - THRESHOLD;
+    // The knee flattens out a little below the ceiling: in floats tanh reaches 1 exactly.
+    const float room = CEILING - 0.001f - THRESHOLD;
     return THRESHOLD + room * std::tanh((level - THRESHOLD) / room);
 }
 
