@@ -85,8 +85,10 @@ TEST_F(TapTest, ClosingIsSilentAndCutsTheOpenSoundUnlessFlagged) {
                                        t.flag = flag;
                                    });
         auto* source = tap->node()->GetComponent<engine::AudioSource>();
+        Step();  // taps come in frames of their own: a clip starts once per frame
         tap->OnTap({0, 0}, 0);
         ASSERT_TRUE(source->isPlaying());
+        Step();
         tap->OnTap({0, 0}, 0);
         EXPECT_EQ(source->isPlaying(), flag) << flag;
     }
@@ -97,6 +99,7 @@ TEST_F(TapTest, LightClicksOnEveryTapAndLightsItsCorner) {
     Node* on = Child(light, "LightOn");
     EXPECT_FALSE(on->activeSelf());
     for (int i = 1; i <= 3; ++i) {
+        Step();  // taps come in frames of their own: a clip starts once per frame
         ASSERT_TRUE(light->OnTap({0, 0}, 0));
         EXPECT_EQ(on->activeSelf(), i % 2 == 1) << i;
         EXPECT_EQ(SoundsOf("light tap"), i);
@@ -104,6 +107,7 @@ TEST_F(TapTest, LightClicksOnEveryTapAndLightsItsCorner) {
     // The click sounds even when an attached good takes the tap.
     auto* good = Good<IOBlanket>("Box", {0, 0, 9});
     good->SetParent(light, nullptr);
+    Step();
     EXPECT_FALSE(light->OnTap({0, 0}, 0));
     EXPECT_EQ(SoundsOf("light tap"), 4);
 }
