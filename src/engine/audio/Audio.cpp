@@ -84,6 +84,7 @@ void AudioClip::Forget(const std::string& resourcePath) {
 
 void AudioClip::ClearCache() {
     State().clips.clear();
+    State().startsFrame = -1;
 }
 
 template <>
@@ -93,6 +94,7 @@ AudioClip* LoadAssetForField<AudioClip>(const std::string& path) {
 
 void SetAudioMixer(IAudioMixer* mixer) {
     State().mixer = mixer;
+    State().startsFrame = -1;
     // Voice ids belong to a mixer: the old one's must not hold the new one's music down.
     AudioDucking::Reset();
 }
@@ -117,6 +119,7 @@ long SoundLogDropped() {
 }
 void ClearSoundLog() {
     State().log.Clear();
+    State().startsFrame = -1;  // a fresh record: nothing has started in this frame yet
 }
 
 // ---------------------------------------------------------------------------------------------
