@@ -33,6 +33,7 @@ PACKAGES=(
   sox libsox-fmt-all
   clang-14 libclang-rt-14-dev
   clang-format clang-tidy
+  librsvg2-bin help2man desktop-file-utils appstream
 )
 # Only for the browser build and its tests: the compiler, the JS optimiser's modules, the
 # screenshot writer, the font tools that find the font packed into the page, and the browser.
