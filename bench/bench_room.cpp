@@ -19,7 +19,7 @@
 #include "game/supermarket/object/IOCheckout.h"
 #include "game/supermarket/object/IOFood.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/Renderer.h"
+#include "platform/shared/Renderer.h"
 #include "support/AllocationCounter.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIActions.h"
-#include "platform/desktop/DesktopSystem.h"
+#include "platform/shared/DesktopSystem.h"
 
 namespace app {
 
@@ -51,7 +51,7 @@ Runner::~Runner() {
 
 void Runner::Setup() {
     // First, so that every folder and file the run touches follows the desktop's rules.
-    platform::desktop::InstallDesktopSystem();
+    platform::shared::InstallDesktopSystem();
     std::string data = options_.dataDir.empty() ? engine::Resources::DataRoot() : options_.dataDir;
     engine::Resources::SetDataRoot(data);
     engine::Application::SetDataPath(data);

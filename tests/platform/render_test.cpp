@@ -18,8 +18,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/shared/Renderer.h"
 
 using namespace engine;
 using platform::headless::HeadlessBackend;
@@ -171,7 +171,7 @@ TEST_F(RenderTest, HeadlessScreenshotShowsSpritesMeshTextInDrawOrder) {
 }
 
 TEST_F(RenderTest, SvgRasterisesAtTheSizeItIsDrawn) {
-    using Request = platform::sdl::ImageCache::Request;
+    using Request = platform::shared::ImageCache::Request;
     HeadlessBackend backend(100, 100);
     auto& images = backend.renderer().images();
     int w = 0, h = 0;
@@ -257,10 +257,10 @@ TEST_F(RenderTest, OpaquePicturesHideWhatIsBehindThemAndNothingOffScreenIsDrawn)
 }
 
 TEST_F(RenderTest, RasterCacheServesTheNextStartAndRedrawsADamagedEntry) {
-    using Request = platform::sdl::ImageCache::Request;
+    using Request = platform::shared::ImageCache::Request;
     const std::string folder = (dir_ / "cache").string();
     // The texture's pixels, read back by drawing it alone.
-    auto draw = [](HeadlessBackend& b, const platform::sdl::ImageTexture* t) {
+    auto draw = [](HeadlessBackend& b, const platform::shared::ImageTexture* t) {
         SDL_Renderer* r = b.renderer().sdl();
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
@@ -406,7 +406,7 @@ TEST_F(RenderTest, AHighDensityWindowDrawsAndRasterisesAtThePixelSize) {
     cam->AddComponent<Camera>()->orthographicSize = 1.0f;  // the view is 2 units high
     Put("red", {0, 0, 0});                                 // 40 × 40 at 100 per unit: 0.4 units
     auto& images = backend.renderer()->images();
-    using Request = platform::sdl::ImageCache::Request;
+    using Request = platform::shared::ImageCache::Request;
     // The texture a frame made for `side` × `side`, found without rasterising anything new.
     auto drawnAt = [&](int side) {
         const long before = images.stats().rasterised;

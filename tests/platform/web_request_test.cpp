@@ -30,9 +30,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
+#include "engine/net/Reachability.h"
+#include "engine/net/WebRequest.h"
 #include "engine/services/Application.h"
-#include "engine/web/Reachability.h"
-#include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
 #include "support/LoopbackServer.h"
 

@@ -466,13 +466,7 @@ bool RoomKeeper::PutBack(IObject* o, const json& e) {
 void RoomKeeper::Restore(const json& scene) {
     if (!scene.contains("objects")) return;
     // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
-    struct Hush {
-        bool was = IEntity::soundEnabled;
-        Hush() { IEntity::soundEnabled = false; }
-        ~Hush() { IEntity::soundEnabled = was; }
-        Hush(const Hush&) = delete;
-        Hush& operator=(const Hush&) = delete;
-    } hush;
+    const SoundHold hush(SoundHoldReason::Restore);
     RemakeMade(scene);
     int skipped = 0;
     std::map<std::string, IObject*> byKey;

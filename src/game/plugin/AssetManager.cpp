@@ -5,13 +5,13 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
-#include "engine/web/WebRequest.h"
 
 namespace OrvPlugin {
 

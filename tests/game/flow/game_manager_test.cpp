@@ -21,10 +21,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
-#include "engine/web/WebRequest.h"
 #include "game/characters/CharacterLock.h"
 #include "game/flow/SceneManager.h"
 #include "game/plugin/OrvPluginConfig.h"
@@ -37,8 +37,8 @@
 #include "game/world/IEPalette.h"
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
-#include "platform/headless/RecordingMixer.h"
 #include "platform/headless/ScriptedAds.h"
+#include "platform/shared/RecordingMixer.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -267,7 +267,7 @@ struct RecordedSound {
         engine::AudioClip::ClearCache();
     }
     /// The newest voice of a clip, or null.
-    const platform::headless::RecordingMixer::Voice* Newest(const std::string& clip) const {
+    const platform::shared::RecordingMixer::Voice* Newest(const std::string& clip) const {
         const auto& v = mixer.voices();
         const auto it =
             std::find_if(v.rbegin(), v.rend(), [&](const auto& x) { return x.clip == clip; });
@@ -277,7 +277,7 @@ struct RecordedSound {
         const auto* v = Newest(clip);
         return v != nullptr && mixer.IsPlaying(v->id);
     }
-    platform::headless::RecordingMixer mixer;
+    platform::shared::RecordingMixer mixer;
 };
 
 TEST_F(FlowTest, TheStartScreenTuneFadesBehindTheCoverGivesWayToThePlayMusicAndComesBackHome) {

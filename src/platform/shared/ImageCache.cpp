@@ -1,4 +1,4 @@
-#include "platform/sdl/ImageCache.h"
+#include "platform/shared/ImageCache.h"
 
 #include <SDL_image.h>
 
@@ -18,7 +18,7 @@
 #include "engine/scene/DataRoot.h"
 #include "engine/scene/Resources.h"
 
-namespace platform::sdl {
+namespace platform::shared {
 
 namespace {
 constexpr int kMaxTextureSide = 4096;
@@ -679,4 +679,4 @@ void ImageCache::EndFrame() {
         });
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

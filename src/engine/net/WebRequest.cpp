@@ -1,4 +1,4 @@
-#include "engine/web/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 #include <algorithm>
 #include <cctype>

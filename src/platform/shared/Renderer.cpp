@@ -1,4 +1,4 @@
-#include "platform/sdl/Renderer.h"
+#include "platform/shared/Renderer.h"
 
 #include <SDL_image.h>
 
@@ -7,9 +7,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "platform/sdl/PngWriter.h"
+#include "platform/shared/PngWriter.h"
 
-namespace platform::sdl {
+namespace platform::shared {
 
 namespace {
 constexpr size_t kMaxOccluders = 8;
@@ -705,4 +705,4 @@ void Renderer::EndFrame() {
     text_.EndFrame();
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::shared
