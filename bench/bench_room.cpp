@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -29,6 +30,7 @@ void LoadRoom(const char* scene = "GameScene") {
     engine::Scenes::Reset();
     engine::Log::SetConsole(false);
     engine::InstallPointerDispatcher();
+    app::InstallGameHooks();  // as the app does: the rooms' keeping
     // The rooms start as the scene has them, and nothing is kept in the user's own folder.
     const std::string user = "/tmp/wobblemart-bench-" + std::to_string(::getpid());
     std::filesystem::remove_all(user);

@@ -27,6 +27,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIActions.h"
+#include "game/flow/RoomKeeper.h"
 #include "platform/shared/DesktopSystem.h"
 
 namespace app {
@@ -40,6 +41,10 @@ void Queue(engine::InputEvent::Kind kind) {
 }
 
 }  // namespace
+
+void InstallGameHooks() {
+    Core::IRoomKeeping::Install(&Core::RoomKeeper::Keeping());
+}
 
 Runner::Runner(Options options) : options_(std::move(options)) {}
 
@@ -83,6 +88,7 @@ void Runner::Setup() {
     engine::Screen::height = options_.height;
     if (options_.fixedDt) dt_ = *options_.fixedDt;
     engine::InstallPointerDispatcher();
+    InstallGameHooks();
 }
 
 void Runner::Frame() {

@@ -256,6 +256,24 @@ TEST_F(RenderTest, OpaquePicturesHideWhatIsBehindThemAndNothingOffScreenIsDrawn)
     SDL_FreeSurface(shot);
 }
 
+TEST_F(RenderTest, RasterCacheEntriesOfAnotherVersionAreRemoved) {
+    const std::filesystem::path folder = dir_ / "cache";
+    std::filesystem::create_directories(folder);
+    // An entry named as the last version named them, and a file that is no entry at all.
+    std::ofstream(folder / "0123456789abcdef-80x40.raster") << "old";
+    std::ofstream(folder / "notes.txt") << "kept";
+    HeadlessBackend backend(100, 100);
+    auto& images = backend.renderer().images();
+    images.SetRasterCacheFolder(folder.string());
+    EXPECT_FALSE(std::filesystem::exists(folder / "0123456789abcdef-80x40.raster"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    ASSERT_NE(images.Get(platform::shared::ImageCache::Request{"Art/halves", 80, 40}), nullptr);
+    const std::string entry = images.RasterCacheFile("Art/halves", 80, 40);
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    images.SetRasterCacheFolder(folder.string());  // taken into use again: its own entries stay
+    EXPECT_TRUE(std::filesystem::exists(entry));
+}
+
 TEST_F(RenderTest, RasterCacheServesTheNextStartAndRedrawsADamagedEntry) {
     using Request = platform::shared::ImageCache::Request;
     const std::string folder = (dir_ / "cache").string();

@@ -1,5 +1,7 @@
 #include "game/core/SoundHold.h"
 
+#include <cstddef>
+
 #include "engine/core/Check.h"
 
 namespace Core {

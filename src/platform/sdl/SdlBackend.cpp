@@ -126,7 +126,6 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
         fallbackMixer_ = std::make_unique<shared::RecordingMixer>();
         engine::SetAudioMixer(fallbackMixer_.get());
     }
-    lastFrame_ = SDL_GetPerformanceCounter();
 }
 
 SdlBackend::~SdlBackend() {
@@ -437,7 +436,6 @@ void SdlBackend::Pace() {
                     "by the game's clock");
             }
         }
-        lastFrame_ = now;
         nextFrame_ = now + period;
         return;
     }
@@ -452,7 +450,6 @@ void SdlBackend::Pace() {
         }  // the last fraction of a millisecond
     }
     nextFrame_ += period;
-    lastFrame_ = SDL_GetPerformanceCounter();
 }
 
 bool SdlBackend::Screenshot(const std::string& path) {

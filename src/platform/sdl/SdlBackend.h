@@ -115,7 +115,6 @@ private:
     Uint64 vsyncStart_ = 0;
     long vsyncFrames_ = 0;
     bool paused_ = false;
-    Uint64 lastFrame_ = 0;
 };
 
 }  // namespace platform::sdl
