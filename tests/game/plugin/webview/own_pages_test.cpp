@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Config.h"
 #include "game/plugin/OrvPluginConfig.h"
