@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -598,9 +600,9 @@ TEST_F(WebRequestTest, ReachabilityProbesOnlyWhenAServiceIsOnTheNetwork) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.catalogue) + " / " + c.ads);
         engine::Config::Reset();
-        engine::Config::Set("network.reachabilityProbe", Url("/probe"));
-        engine::Config::Set("moreApps.catalogueHost", c.catalogue);
-        engine::Config::Set("ads.serverUrl", c.ads);
+        engine::Config::Set("network.reachabilityProbe", nlohmann::json(Url("/probe")));
+        engine::Config::Set("moreApps.catalogueHost", nlohmann::json(c.catalogue));
+        engine::Config::Set("ads.serverUrl", nlohmann::json(c.ads));
         const Reachability::Settings settings = Reachability::Settings::FromConfig();
         EXPECT_EQ(settings.servicesOnline, c.online);
         Reachability r(settings);

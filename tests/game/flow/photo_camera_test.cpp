@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -101,7 +103,7 @@ TEST(PhotoCameraTest, ManyPhotosHoldNoneOfThemAndTheFolderKeepsTheNewest) {
         platform::headless::HeadlessBackend backend(320, 180);
         ASSERT_TRUE(backend.ok());
         engine::Engine::Instance().SetBackend(&backend);
-        engine::Config::Set("photos.keep", 4);
+        engine::Config::Set("photos.keep", nlohmann::json(4));
         ASSERT_TRUE(engine::Scenes::LoadBuildList());
         engine::InstallPointerDispatcher();
         ASSERT_TRUE(engine::Scenes::LoadSceneNow("GameScene"));

@@ -520,7 +520,7 @@ TEST_F(RoomKeeperTest, MadeThingsBeyondTheCapAreDroppedOldestFirst) {
     }
     std::ofstream(File()) << file.dump(1);
     Restart();
-    engine::Config::Set("rooms.maxMadePerRoom", 5);
+    engine::Config::Set("rooms.maxMadePerRoom", nlohmann::json(5));
     Log::Reset();
     Log::SetConsole(false);
     Play();
