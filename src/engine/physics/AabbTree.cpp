@@ -149,47 +149,42 @@ void AabbTree::InsertLeaf(int leaf) {
 
 int AabbTree::BestSibling(const Aabb& box) const {
     // Pairing the leaf with node N costs the pair's box plus what every node above N grows by
-    // (the tree's total extent grows by that much). Pairing with the root is the first answer; a
-    // depth-first search, the child that grows less first, looks for a cheaper one, skipping every
-    // subtree whose cheapest conceivable pairing (the leaf's own extent plus the growth inherited
-    // so far) cannot beat the best found. A greedy walk down misses the better siblings that lie
-    // under a node that grows more at first.
+    // (the tree's total extent grows by that much). A depth-first search prices each child as it
+    // is reached and opens an inner child only when the cheapest pairing below it (the leaf's own
+    // extent plus what the child and the nodes above it grow by) could beat the best found; the
+    // child that grows less is searched first. A greedy walk down, by contrast, misses the better
+    // siblings under a node that grows more at first.
     const float own = box.HalfPerimeter();
+    const TreeNode& root = nodes_[static_cast<size_t>(root_)];
     int best = root_;
-    float bestCost = Aabb::Union(nodes_[static_cast<size_t>(root_)].box, box).HalfPerimeter();
+    float bestCost = Aabb::Union(root.box, box).HalfPerimeter();
+    if (root.IsLeaf()) return best;
     struct Item {
         int index;
-        float inherited;
+        float inherited;  // what the nodes above the item's children grow by
     };
     constexpr int kOpen = 96;
     Item open[kOpen];
     int count = 0;
-    open[count++] = {root_, 0.0f};
+    open[count++] = {root_, bestCost - root.box.HalfPerimeter()};
     while (count > 0) {
         const Item item = open[--count];
         if (item.inherited + own >= bestCost) continue;
         const TreeNode& n = nodes_[static_cast<size_t>(item.index)];
-        const float joined = Aabb::Union(n.box, box).HalfPerimeter();
-        const float direct = joined + item.inherited;
-        if (direct < bestCost) {
-            bestCost = direct;
-            best = item.index;
+        Item next[2];
+        int opened = 0;
+        for (const int c : {n.child1, n.child2}) {
+            const TreeNode& ch = nodes_[static_cast<size_t>(c)];
+            const float joined = Aabb::Union(ch.box, box).HalfPerimeter();
+            if (joined + item.inherited < bestCost) {
+                bestCost = joined + item.inherited;
+                best = c;
+            }
+            if (!ch.IsLeaf()) next[opened++] = {c, item.inherited + joined - ch.box.HalfPerimeter()};
         }
-        if (n.IsLeaf()) continue;
-        const float inherited = item.inherited + joined - n.box.HalfPerimeter();
-        if (inherited + own >= bestCost || count + 2 > kOpen) continue;
-        // The child that grows less is searched first (pushed last).
-        const TreeNode& c1 = nodes_[static_cast<size_t>(n.child1)];
-        const TreeNode& c2 = nodes_[static_cast<size_t>(n.child2)];
-        const float g1 = Aabb::Union(c1.box, box).HalfPerimeter() - c1.box.HalfPerimeter();
-        const float g2 = Aabb::Union(c2.box, box).HalfPerimeter() - c2.box.HalfPerimeter();
-        if (g1 <= g2) {
-            open[count++] = {n.child2, inherited};
-            open[count++] = {n.child1, inherited};
-        } else {
-            open[count++] = {n.child1, inherited};
-            open[count++] = {n.child2, inherited};
-        }
+        if (opened == 2 && next[0].inherited < next[1].inherited) std::swap(next[0], next[1]);
+        for (int i = 0; i < opened && count < kOpen; ++i)
+            if (next[i].inherited + own < bestCost) open[count++] = next[i];
     }
     return best;
 }
@@ -237,8 +232,12 @@ void AabbTree::Refit(int index) {
         // Once a node comes out as it was, nothing above it changes either.
         bool changed = Recompute(index);
         const int top = Balance(index);
-        // A subtree already balanced by height may still be improved in extent.
-        if (top == index && Rotate(index)) changed = true;
+        // A subtree already balanced by height may still be improved in extent. Its own box stays
+        // the same, so the nodes above only hear of it when its height changed.
+        if (top == index) {
+            const int height = heights_[static_cast<size_t>(index)];
+            if (Rotate(index) && heights_[static_cast<size_t>(index)] != height) changed = true;
+        }
         if (!changed && top == index) return;
         index = nodes_[static_cast<size_t>(top)].parent;
     }
