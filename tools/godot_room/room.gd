@@ -4,10 +4,12 @@
 # step (50 a second). One script loops over all boxes (the benchmark's "one loop over all").
 # Frames advance by a fixed 1/60 s (--fixed-fps 60). After a warm-up the script times a run of
 # frames and prints one line: "godot_room N=<n> frames=<k> ms_per_frame=<t>", then quits.
-# Arguments after "--": N, frames to time.
+# Arguments after "--": N, frames to time. Lengths are in pixels at the engine's 100 pixels a unit,
+# the scale Godot's broadphase is tuned for.
 extends Node2D
 
 const GAIN = 10.0
+const PX = 100.0
 const WARMUP = 30
 
 var n = 1000
@@ -35,10 +37,10 @@ func _ready():
 		n = int(rest[0])
 	if rest.size() >= 2:
 		timed = int(rest[1])
-	side = 2.0 * sqrt(float(n))
+	side = 2.0 * sqrt(float(n)) * PX
 	rng.seed = 4242
 	var shape = RectangleShape2D.new()
-	shape.extents = Vector2(0.4, 0.4)
+	shape.extents = Vector2(0.4, 0.4) * PX
 	for i in range(n):
 		var body = Area2D.new()
 		body.monitoring = false
@@ -50,16 +52,16 @@ func _ready():
 		add_child(body)
 		boxes.append(body)
 		targets.append(body.position)
-	probe_shape.extents = Vector2(2.0, 2.0)
+	probe_shape.extents = Vector2(2.0, 2.0) * PX
 
 func _process(delta):
 	for i in range(boxes.size()):
 		var b = boxes[i]
 		var p = b.position
 		var d = targets[i] - p
-		if d.length_squared() < 0.01:
-			targets[i] = Vector2(clamp(p.x + (rng.randf() - 0.5) * 4.0, 0.0, side),
-					clamp(p.y + (rng.randf() - 0.5) * 4.0, 0.0, side))
+		if d.length_squared() < 0.01 * PX * PX:
+			targets[i] = Vector2(clamp(p.x + (rng.randf() - 0.5) * 4.0 * PX, 0.0, side),
+					clamp(p.y + (rng.randf() - 0.5) * 4.0 * PX, 0.0, side))
 		b.position = p + d * (GAIN * delta)
 	frame += 1
 	if frame == WARMUP:
@@ -70,7 +72,7 @@ func _process(delta):
 		get_tree().quit()
 
 func _physics_process(_delta):
-	probe_x += 0.37
+	probe_x += 0.37 * PX
 	if probe_x > side:
 		probe_x -= side
 	var query = Physics2DShapeQueryParameters.new()
