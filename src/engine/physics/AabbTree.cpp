@@ -180,7 +180,8 @@ int AabbTree::BestSibling(const Aabb& box) const {
                 bestCost = joined + item.inherited;
                 best = c;
             }
-            if (!ch.IsLeaf()) next[opened++] = {c, item.inherited + joined - ch.box.HalfPerimeter()};
+            if (!ch.IsLeaf())
+                next[opened++] = {c, item.inherited + joined - ch.box.HalfPerimeter()};
         }
         if (opened == 2 && next[0].inherited < next[1].inherited) std::swap(next[0], next[1]);
         for (int i = 0; i < opened && count < kOpen; ++i)
