@@ -34,17 +34,31 @@ public:
 
     bool IsDestroyPending() const { return destroyPending_; }
 
+    /// The object's place in the table of live objects (reused once it is gone).
+    int slot() const { return slot_; }
+    /// Whether `slot` still holds the object with `instanceId` and it is not dead: one load from
+    /// a dense table. Instance ids are never reused, so a slot's id is its generation number.
+    static bool HoldsSlot(int slot, int instanceId) {
+        return static_cast<unsigned>(slot) < slotCount_ && slotIds_[slot] == instanceId;
+    }
+
 protected:
     virtual void RequestDestroy();
     virtual void DestroyNow();
     /// From here on the object counts as dead for every Ref, though its memory lives until the
     /// end of the frame.
-    void MarkDead() { dead_ = true; }
+    void MarkDead();
     bool destroyPending_ = false;
     bool dead_ = false;
 
 private:
+    friend struct ObjectRegistry;
     int instanceId_;
+    int slot_;
+    // The live table's ids by slot (0: free or dead), in the registry's storage, which is never
+    // freed; read inline by every handle check.
+    static inline const int* slotIds_ = nullptr;
+    static inline unsigned slotCount_ = 0;
 };
 
 /// The object behind a T*: T is an Object type, or an interface that Object types implement
@@ -67,14 +81,15 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
-    Ref(T* p)
+    Ref(T* p)  // NOLINT(google-explicit-constructor)
         : ptr_(p),
-          id_(p ? AsObject(p)->GetInstanceID() : 0) {}  // NOLINT(google-explicit-constructor)
+          id_(p ? AsObject(p)->GetInstanceID() : 0),
+          slot_(p ? AsObject(p)->slot() : -1) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
         : Ref(o.get()) {}  // NOLINT(google-explicit-constructor)
 
-    T* get() const { return ptr_ != nullptr && Object::IsAlive(id_) ? ptr_ : nullptr; }
+    T* get() const { return ptr_ != nullptr && Object::HoldsSlot(slot_, id_) ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
     T* operator->() const {
         T* p = get();
@@ -87,6 +102,7 @@ public:
     void reset() {
         ptr_ = nullptr;
         id_ = 0;
+        slot_ = -1;
     }
 
     template <class U>
@@ -99,6 +115,7 @@ public:
 private:
     T* ptr_ = nullptr;
     int id_ = 0;
+    int slot_ = -1;
 };
 
 }  // namespace engine

@@ -98,6 +98,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     r->handle = h;
     r->owner = owner;
     r->ownerId = owner != nullptr ? owner->GetInstanceID() : 0;
+    r->ownerSlot = owner != nullptr ? owner->slot() : -1;
     h.promise().record = r;
     records_.emplace(r->id, std::move(rec));
     order_.push_back(r->id);
@@ -138,7 +139,7 @@ void RoutineScheduler::WakeWaiters(int finishedId) {
             rec->wait == RoutineRecord::Wait::Routine && rec->waitingOn == finishedId)
             waiters.push_back(rec.get());
     for (RoutineRecord* w : waiters)
-        if (!w->finished && !w->stopped && Object::IsAlive(w->ownerId) &&
+        if (!w->finished && !w->stopped && Object::HoldsSlot(w->ownerSlot, w->ownerId) &&
             w->owner->isActiveAndEnabled())
             Resume(w);
 }
@@ -184,7 +185,7 @@ void RoutineScheduler::ResumeAll() {
         RoutineRecord* r = it->second.get();
         if (r->finished || r->stopped || r->running) continue;
         // Never resume on a dead or disabled owner.
-        if (!Object::IsAlive(r->ownerId) || !r->owner->isActiveAndEnabled()) {
+        if (!Object::HoldsSlot(r->ownerSlot, r->ownerId) || !r->owner->isActiveAndEnabled()) {
             r->stopped = true;
             Finish(r);
             continue;

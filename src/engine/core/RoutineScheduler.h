@@ -18,6 +18,7 @@ struct RoutineRecord {
     Routine::Handle handle;
     Component* owner = nullptr;
     int ownerId = 0;
+    int ownerSlot = -1;  // with ownerId, checks the owner is alive without a look-up
     Wait wait = Wait::None;
     long suspendedFrame = 0;
     double resumeAt = 0.0;
