@@ -11,13 +11,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/input/PointerDispatcher.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/scene/Scenes.h"
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
+#include "engine/services/PlayerPrefs.h"
 #include "game/core/IObject.h"
 #include "game/flow/RoomKeeper.h"
 #include "game/supermarket/object/IOCheckout.h"
 #include "game/supermarket/object/IOFood.h"
+#include "platform/desktop/FfmpegVideo.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/Renderer.h"
 #include "support/AllocationCounter.h"
@@ -174,5 +177,43 @@ void BM_StartScreenFrameDrawn(benchmark::State& state) {
     engine::Engine::Reset();
 }
 BENCHMARK(BM_StartScreenFrameDrawn)->Unit(benchmark::kMillisecond);
+
+// The start screen as a player sees it: the promotion video playing in its panel (decoded by
+// FFmpeg on its own thread; the CPU time is the frame's thread alone), with consent stored
+// (arg 0) or the consent dialog over it (arg 1), as on a first start.
+void BM_StartScreenVideoDrawn(benchmark::State& state) {
+    const bool consent = state.range(0) == 1;
+    platform::desktop::FfmpegVideoDecoder decoder;
+    engine::VideoPlayer::SetDecoder(&decoder);
+    engine::Engine::Reset();
+    engine::Scenes::Reset();
+    engine::Log::SetConsole(false);
+    engine::InstallPointerDispatcher();
+    const std::string user = "/tmp/wobblemart-bench-" + std::to_string(::getpid());
+    std::filesystem::remove_all(user);
+    engine::Application::SetPersistentDataPath(user);
+    engine::PlayerPrefs::Reset();
+    if (!consent) engine::PlayerPrefs::SetInt("CONSENT_AGREEMENT", 1);
+    platform::headless::HeadlessBackend backend(1280, 720);
+    backend.SetRenderEveryFrame(true);
+    engine::Engine::Instance().SetBackend(&backend);
+    engine::Scenes::LoadSceneNow("StartScene");
+    for (int i = 0; i < 120; ++i)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    long shown = 0;
+    for (engine::Node* root : engine::Engine::Instance().Roots())
+        for (auto* v : root->GetComponentsInChildren<engine::VideoPlayer>())
+            shown += v->isPlaying() ? 1 : 0;
+    RunFrames(state);
+    state.counters["videos_playing"] = static_cast<double>(shown);
+    state.counters["drawn"] = static_cast<double>(backend.renderer().lastDrawnCount());
+    state.counters["scaled"] = static_cast<double>(backend.renderer().lastScaledCount());
+    engine::Engine::Instance().SetBackend(nullptr);
+    engine::Engine::Reset();
+    engine::VideoPlayer::SetDecoder(nullptr);
+    engine::PlayerPrefs::Reset();
+    std::filesystem::remove_all(user);
+}
+BENCHMARK(BM_StartScreenVideoDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Counts heap allocations made anywhere in the process (our code, the C++ library, SDL and
-// every other shared library), so a benchmark can show how many a frame makes.
+// every other shared library, on every thread), so a benchmark or a test can show how many a
+// frame makes. Linked into a program, it replaces the allocator's entry points of that program.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,11 @@ namespace bench {
 
 /// Allocations (malloc, calloc, realloc, aligned and C++ new) since the program started.
 uint64_t AllocationCount();
+
+/// Called on the allocating thread after each counted allocation (null: none), e.g. to print
+/// a backtrace; allocations the observer makes itself are not counted or observed.
+using AllocationObserver = void (*)(uint64_t count);
+void SetAllocationObserver(AllocationObserver observer);
 
 /// Allocations made while it lives.
 class AllocationScope {

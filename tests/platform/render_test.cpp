@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -254,6 +255,61 @@ TEST_F(RenderTest, OpaquePicturesHideWhatIsBehindThemAndNothingOffScreenIsDrawn)
     EXPECT_NEAR(mix.r, (255 + 0x33) / 2, 6);  // half red over the wall
     EXPECT_NEAR(mix.b, 0xCC / 2, 6);
     SDL_FreeSurface(shot);
+}
+
+// One picture drawn plain and tinted in the same frame, and a long bar turned by a degree: the
+// renderer gives the tinted copy and the turn textures or strips of their own once they hold
+// (SDL would otherwise remake its blitter or turn the picture on every draw); what shows must
+// not change when it does.
+TEST_F(RenderTest, TintedCopiesAndSlightTurnsLookTheSameOnceTheyHold) {
+    Square("white", "#FFFFFF", 40, 40);
+    Square("bar", "#00FF00", 400, 4);
+    HeadlessBackend backend(500, 100);
+    ASSERT_TRUE(backend.ok());
+    Engine::Instance().SetBackend(&backend);
+    Node* cam = Node::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->SetLocalPosition({0, 0, -50});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = 0.5f;  // 100 px per unit
+    camera->backgroundColor = Color::black();
+    Put("white", {-2.0f, 0.3f, 0});
+    Put("white", {-1.4f, 0.3f, 0})->color = {0.5f, 1.0f, 0.25f, 1.0f};
+    SpriteRenderer* bar = Put("bar", {0, -0.2f, 0});
+    bar->node()->SetLocalRotation(1.0f);
+    const std::string png = (dir_ / "shot.png").string();
+    // The bar's green row in a column (below the squares): the mean of the green pixels' rows.
+    auto barRow = [&](int x) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 50; y < 100; ++y)
+            if (Pixel(backend.surface(), x, y).g > 128) sum += y, ++n;
+        return n > 0 ? sum / n : -1.0;
+    };
+    struct Look {
+        Rgb plain, tinted;
+        double left, right;
+    };
+    auto look = [&] {
+        Engine::Instance().Step(0.02f);
+        EXPECT_TRUE(backend.Screenshot(png));
+        return Look{Pixel(backend.surface(), 50, 20), Pixel(backend.surface(), 110, 20), barRow(70),
+                    barRow(430)};
+    };
+    const Look first = look();
+    for (int i = 0; i < 20; ++i)
+        look();
+    const Look held = look();
+    for (const Look& l : {first, held}) {
+        EXPECT_EQ(l.plain.r, 255);
+        EXPECT_EQ(l.plain.b, 255);
+        EXPECT_NEAR(l.tinted.r, 128, 2);
+        EXPECT_EQ(l.tinted.g, 255);
+        EXPECT_NEAR(l.tinted.b, 64, 2);
+        // Turned a degree anticlockwise: 360 px apart, the right end stands 6.3 px higher.
+        EXPECT_NEAR(l.left - l.right, 360 * std::sin(1.0 * 3.14159265 / 180), 1.0);
+    }
+    EXPECT_EQ(backend.renderer().lastScaledCount(), 0u);
 }
 
 TEST_F(RenderTest, RasterCacheServesTheNextStartAndRedrawsADamagedEntry) {

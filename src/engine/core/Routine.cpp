@@ -177,8 +177,9 @@ bool RoutineScheduler::Ready(const RoutineRecord& r) const {
 }
 
 void RoutineScheduler::ResumeAll() {
-    std::vector<int> snapshot = order_;
-    for (int id : snapshot) {
+    // A copy: routines resumed here may start others.
+    snapshot_.assign(order_.begin(), order_.end());
+    for (int id : snapshot_) {
         auto it = records_.find(id);
         if (it == records_.end()) continue;
         RoutineRecord* r = it->second.get();
@@ -197,19 +198,15 @@ void RoutineScheduler::ResumeAll() {
 void RoutineScheduler::Collect() {
     if (!dirty_) return;
     dirty_ = false;
-    std::vector<int> kept;
-    kept.reserve(order_.size());
-    for (int id : order_) {
+    // In place: a frame in which a routine ends allocates nothing either.
+    std::erase_if(order_, [this](int id) {
         auto it = records_.find(id);
-        if (it == records_.end()) continue;
-        if (it->second->finished && !it->second->running) {
-            if (it->second->handle) it->second->handle.destroy();
-            records_.erase(it);
-        } else {
-            kept.push_back(id);
-        }
-    }
-    order_.swap(kept);
+        if (it == records_.end()) return true;
+        if (!it->second->finished || it->second->running) return false;
+        if (it->second->handle) it->second->handle.destroy();
+        records_.erase(it);
+        return true;
+    });
 }
 
 void RoutineScheduler::Clear() {

@@ -54,6 +54,7 @@ private:
 
     std::unordered_map<int, std::unique_ptr<RoutineRecord>> records_;
     std::vector<int> order_;
+    std::vector<int> snapshot_;  // ResumeAll's copy of order_, its storage kept between frames
     RoutineRecord* current_ = nullptr;
     int nextId_ = 1;
     bool dirty_ = false;

@@ -11,7 +11,7 @@ namespace engine {
 void HorizontalLayoutGroup::SetLayout() {
     RectTransform* self = GetComponent<RectTransform>();
     if (self == nullptr) return;
-    const std::vector<RectTransform*> kids = LayoutChildren();
+    const std::vector<RectTransform*>& kids = LayoutChildren();
     if (kids.empty()) return;
     const Rect r = self->rect();
     const float innerW = r.width - static_cast<float>(padding.left + padding.right);
@@ -19,7 +19,8 @@ void HorizontalLayoutGroup::SetLayout() {
     const Vector2 align = AlignmentFactors(childAlignment);
     const size_t n = kids.size();
 
-    std::vector<Vector2> sizes(n);
+    std::vector<Vector2>& sizes = sizes_;
+    sizes.resize(n);
     float total = spacing * static_cast<float>(n - 1);
     for (size_t i = 0; i < n; ++i) {
         const Rect cr = kids[i]->rect();

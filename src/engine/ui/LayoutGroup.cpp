@@ -9,8 +9,9 @@
 
 namespace engine {
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() {
+    std::vector<RectTransform*>& out = children_;
+    out.clear();
     if (node() == nullptr) return out;
     for (size_t i = 0; i < node()->childCount(); ++i) {
         Node* c = node()->GetChild(i);

@@ -28,14 +28,22 @@ public:
 
     virtual void SetLayout() = 0;
 
-    /// Active children that carry a RectTransform, in sibling order.
-    std::vector<RectTransform*> LayoutChildren() const;
+    /// Active children that carry a RectTransform, in sibling order. The list is the group's
+    /// own, refilled on each call (its storage kept, so a layout per frame allocates nothing).
+    const std::vector<RectTransform*>& LayoutChildren();
     /// A child's preferred size: its text's or sprite's natural size, else its current size.
     static Vector2 PreferredSize(const RectTransform& child);
     /// 0, 0.5, 1 along x (left, centre, right) and y (upper, middle, lower).
     static Vector2 AlignmentFactors(TextAlign a);
 
     void VisitFields(FieldVisitor& v) override;
+
+protected:
+    /// Per-child scratch of a layout pass, kept between frames.
+    std::vector<Vector2> sizes_;
+
+private:
+    std::vector<RectTransform*> children_;
 };
 
 }  // namespace engine

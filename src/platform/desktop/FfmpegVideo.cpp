@@ -10,14 +10,17 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "engine/core/Log.h"
+#include "platform/desktop/SharedLibrary.h"
 
 namespace platform::desktop {
 
@@ -25,13 +28,95 @@ namespace {
 
 using engine::IVideoStream;
 
+// FFmpeg's libraries, loaded with the first video rather than linked: with their codec
+// libraries they are some seventy shared objects that a run without a video never needs.
+#define WM_FFMPEG_FUNCTIONS(X)       \
+    X(av_strerror)                   \
+    X(av_log_set_level)              \
+    X(av_dict_set)                   \
+    X(av_dict_free)                  \
+    X(avformat_open_input)           \
+    X(avformat_close_input)          \
+    X(avformat_find_stream_info)     \
+    X(av_find_best_stream)           \
+    X(avcodec_find_decoder)          \
+    X(avcodec_get_name)              \
+    X(avcodec_alloc_context3)        \
+    X(avcodec_parameters_to_context) \
+    X(avcodec_open2)                 \
+    X(avcodec_free_context)          \
+    X(av_channel_layout_default)     \
+    X(swr_alloc_set_opts2)           \
+    X(swr_init)                      \
+    X(swr_free)                      \
+    X(av_packet_alloc)               \
+    X(av_frame_alloc)                \
+    X(avcodec_receive_frame)         \
+    X(swr_get_out_samples)           \
+    X(swr_convert)                   \
+    X(av_read_frame)                 \
+    X(avcodec_send_packet)           \
+    X(av_packet_unref)               \
+    X(av_frame_free)                 \
+    X(av_packet_free)                \
+    X(av_seek_frame)                 \
+    X(sws_getCachedContext)          \
+    X(sws_scale)                     \
+    X(avcodec_flush_buffers)         \
+    X(sws_freeContext)
+
+struct AvLibrary {
+#define WM_DECLARE(name) decltype(&::name) name = nullptr;
+    WM_FFMPEG_FUNCTIONS(WM_DECLARE)
+#undef WM_DECLARE
+};
+
+// The file names of the libraries the headers were built for.
+#define WM_STR2(x) #x
+#define WM_STR(x) WM_STR2(x)
+constexpr const char* kAvSonames[] = {
+    "libavutil.so." WM_STR(LIBAVUTIL_VERSION_MAJOR),
+    "libswresample.so." WM_STR(LIBSWRESAMPLE_VERSION_MAJOR),
+    "libswscale.so." WM_STR(LIBSWSCALE_VERSION_MAJOR),
+    "libavcodec.so." WM_STR(LIBAVCODEC_VERSION_MAJOR),
+    "libavformat.so." WM_STR(LIBAVFORMAT_VERSION_MAJOR),
+};
+#undef WM_STR
+#undef WM_STR2
+
+struct AvLoaded {
+    SharedLibraries libraries;
+    AvLibrary table;
+    std::string error;  // empty when every function was found
+};
+
+const AvLoaded& LoadAv() {
+    static const AvLoaded* loaded = [] {
+        auto* l = new AvLoaded;  // for the process's life, as the libraries are
+        for (const char* soname : kAvSonames)
+            if (!l->libraries.Open(soname, l->error)) return l;
+#define WM_RESOLVE(name) \
+    if (l->error.empty() && !l->libraries.Get(#name, l->table.name, l->error)) return l;
+        WM_FFMPEG_FUNCTIONS(WM_RESOLVE)
+#undef WM_RESOLVE
+        l->table.av_log_set_level(AV_LOG_QUIET);  // failures are reported by the player, once
+        return l;
+    }();
+    return *loaded;
+}
+
+// Only called once LoadAv has succeeded (no stream exists before).
+const AvLibrary& Av() {
+    return LoadAv().table;
+}
+
 constexpr size_t QUEUE_FRAMES = 6;
 constexpr int SOUND_RATE = 44100;
 constexpr int SOUND_CHANNELS = 2;
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Av().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -100,8 +185,8 @@ public:
     void WaitFor(double seconds) override {
         std::unique_lock lock(mutex_);
         cv_.wait(lock, [&] {
-            return state_ == State::Failed || finished_ || queue_.size() >= QUEUE_FRAMES ||
-                   (!queue_.empty() && queue_.back().seconds >= seconds);
+            return state_ == State::Failed || finished_ || count_ >= QUEUE_FRAMES ||
+                   (count_ > 0 && Queued(count_ - 1).seconds >= seconds);
         });
     }
 
@@ -109,22 +194,27 @@ public:
         std::unique_lock lock(mutex_);
         // The newest frame that is due; older due ones are dropped (the loop fell behind).
         size_t due = 0;
-        while (due < queue_.size() && queue_[due].seconds <= seconds)
+        while (due < count_ && Queued(due).seconds <= seconds)
             ++due;
         if (due == 0) return false;
-        Frame& f = queue_[due - 1];
+        Frame& f = Queued(due - 1);
         const bool fresh = f.number > frameNumber;
         if (fresh) {
+            // The caller's last picture goes back into the ring, to be written over.
             rgba.swap(f.rgba);
             frameNumber = f.number;
         }
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(due));
+        head_ = (head_ + due) % QUEUE_FRAMES;
+        count_ -= due;
         lock.unlock();
         cv_.notify_all();
         return fresh;
     }
 
 private:
+    /// The `i`th queued frame, oldest first; guarded by mutex_.
+    Frame& Queued(size_t i) { return ring_[(head_ + i) % QUEUE_FRAMES]; }
+
     void Fail(const std::string& why) {
         {
             std::lock_guard lock(mutex_);
@@ -147,34 +237,36 @@ private:
         // Only a local file, and only the containers the game's videos come in: a playlist or
         // a format that names other files or addresses is never followed.
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
+        Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
+        Av().av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
         AVFormatContext* format = nullptr;
-        const int opened = avformat_open_input(&format, file_.c_str(), nullptr, &options);
-        av_dict_free(&options);
+        const int opened = Av().avformat_open_input(&format, file_.c_str(), nullptr, &options);
+        Av().av_dict_free(&options);
         if (opened < 0) return Fail("not an MP4 or WebM video (" + AvError(opened) + ")");
         std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatGuard(
-            format, [](AVFormatContext* f) { avformat_close_input(&f); });
-        if (int e = avformat_find_stream_info(format, nullptr); e < 0)
+            format, [](AVFormatContext* f) { Av().avformat_close_input(&f); });
+        if (int e = Av().avformat_find_stream_info(format, nullptr); e < 0)
             return Fail("unreadable streams (" + AvError(e) + ")");
-        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const int video = Av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (video < 0) return Fail("no video track");
-        const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+        const int audio =
+            Av().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
         if (audio >= 0) DecodeSound(format, audio);
         if (stop_) return;
         DecodeVideo(format, video);
     }
 
     static AVCodecContext* OpenCodec(AVStream* stream, std::string& error) {
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        const AVCodec* codec = Av().avcodec_find_decoder(stream->codecpar->codec_id);
         if (codec == nullptr) {
-            error = std::string("no decoder for ") + avcodec_get_name(stream->codecpar->codec_id);
+            error =
+                std::string("no decoder for ") + Av().avcodec_get_name(stream->codecpar->codec_id);
             return nullptr;
         }
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        if (ctx == nullptr || avcodec_parameters_to_context(ctx, stream->codecpar) < 0 ||
-            avcodec_open2(ctx, codec, nullptr) < 0) {
-            avcodec_free_context(&ctx);
+        AVCodecContext* ctx = Av().avcodec_alloc_context3(codec);
+        if (ctx == nullptr || Av().avcodec_parameters_to_context(ctx, stream->codecpar) < 0 ||
+            Av().avcodec_open2(ctx, codec, nullptr) < 0) {
+            Av().avcodec_free_context(&ctx);
             error = std::string("cannot open the ") + codec->name + " decoder";
             return nullptr;
         }
@@ -189,42 +281,44 @@ private:
         if (ctx == nullptr) return;
         SwrContext* swr = nullptr;
         AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, SOUND_CHANNELS);
-        if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, SOUND_RATE, &ctx->ch_layout,
-                                ctx->sample_fmt, ctx->sample_rate, 0, nullptr) < 0 ||
-            swr_init(swr) < 0) {
-            swr_free(&swr);
-            avcodec_free_context(&ctx);
+        Av().av_channel_layout_default(&outLayout, SOUND_CHANNELS);
+        if (Av().swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, SOUND_RATE,
+                                     &ctx->ch_layout, ctx->sample_fmt, ctx->sample_rate, 0,
+                                     nullptr) < 0 ||
+            Av().swr_init(swr) < 0) {
+            Av().swr_free(&swr);
+            Av().avcodec_free_context(&ctx);
             return;
         }
         std::vector<int16_t> samples;
         const size_t limit = size_t(MAX_SOUND_SECONDS_) * SOUND_RATE * SOUND_CHANNELS;
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = Av().av_packet_alloc();
+        AVFrame* frame = Av().av_frame_alloc();
         auto drain = [&] {
-            while (avcodec_receive_frame(ctx, frame) == 0) {
-                const int room = swr_get_out_samples(swr, frame->nb_samples);
+            while (Av().avcodec_receive_frame(ctx, frame) == 0) {
+                const int room = Av().swr_get_out_samples(swr, frame->nb_samples);
                 if (room <= 0) continue;
                 const size_t at = samples.size();
                 samples.resize(at + size_t(room) * SOUND_CHANNELS);
                 uint8_t* out[] = {reinterpret_cast<uint8_t*>(samples.data() + at)};
-                const int got =
-                    swr_convert(swr, out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                frame->nb_samples);
+                const int got = Av().swr_convert(swr, out, room,
+                                                 const_cast<const uint8_t**>(frame->extended_data),
+                                                 frame->nb_samples);
                 samples.resize(at + size_t(std::max(got, 0)) * SOUND_CHANNELS);
             }
         };
-        while (!stop_ && samples.size() < limit && av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == index && avcodec_send_packet(ctx, packet) >= 0) drain();
-            av_packet_unref(packet);
+        while (!stop_ && samples.size() < limit && Av().av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == index && Av().avcodec_send_packet(ctx, packet) >= 0)
+                drain();
+            Av().av_packet_unref(packet);
         }
-        avcodec_send_packet(ctx, nullptr);
+        Av().avcodec_send_packet(ctx, nullptr);
         drain();
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&swr);
-        avcodec_free_context(&ctx);
-        av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+        Av().av_frame_free(&frame);
+        Av().av_packet_free(&packet);
+        Av().swr_free(&swr);
+        Av().avcodec_free_context(&ctx);
+        Av().av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
         if (samples.empty() || stop_) return;
         const std::string file = soundFolder_ + "/video-sound-" +
                                  std::to_string(std::hash<std::string>{}(file_)) + ".wav";
@@ -248,16 +342,22 @@ private:
 
     // Converts every frame the decoder has ready and queues it, waiting while the queue is full.
     void Emit(Pass& p) {
-        while (!stop_ && avcodec_receive_frame(p.ctx, p.frame) == 0) {
+        while (!stop_ && Av().avcodec_receive_frame(p.ctx, p.frame) == 0) {
             AVFrame* frame = p.frame;
-            p.sws = sws_getCachedContext(p.sws, frame->width, frame->height,
-                                         static_cast<AVPixelFormat>(frame->format), p.w, p.h,
-                                         AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            p.sws = Av().sws_getCachedContext(
+                p.sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), p.w,
+                p.h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (p.sws == nullptr) {
                 p.failed = true;
                 return;
             }
-            Frame f;
+            // The next free slot of the ring is the decoder's alone until it is counted in; its
+            // picture buffer is reused, so a steady video allocates none.
+            std::unique_lock lock(mutex_);
+            cv_.wait(lock, [&] { return stop_ || count_ < QUEUE_FRAMES; });
+            if (stop_) return;
+            Frame& f = ring_[(head_ + count_) % QUEUE_FRAMES];
+            lock.unlock();
             const int64_t pts = frame->best_effort_timestamp;
             f.seconds = p.loopOffset + (pts == AV_NOPTS_VALUE ? double(p.number) * p.frameStep
                                                               : double(pts) * p.timeBase);
@@ -267,11 +367,9 @@ private:
             f.rgba.resize(size_t(p.w) * size_t(p.h) * 4);
             uint8_t* dst[] = {f.rgba.data()};
             const int stride[] = {p.w * 4};
-            sws_scale(p.sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-            std::unique_lock lock(mutex_);
-            cv_.wait(lock, [&] { return stop_ || queue_.size() < QUEUE_FRAMES; });
-            if (stop_) return;
-            queue_.push_back(std::move(f));
+            Av().sws_scale(p.sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+            lock.lock();
+            ++count_;
             if (state_ == State::Preparing) {
                 width_ = p.w;
                 height_ = p.h;
@@ -289,7 +387,7 @@ private:
         p.ctx = OpenCodec(stream, error);
         if (p.ctx == nullptr) return Fail(error);
         std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctxGuard(
-            p.ctx, [](AVCodecContext* c) { avcodec_free_context(&c); });
+            p.ctx, [](AVCodecContext* c) { Av().avcodec_free_context(&c); });
         const int cw = p.ctx->width, ch = p.ctx->height;
         if (cw <= 0 || ch <= 0 || cw > MAX_SIDE_ || ch > MAX_SIDE_)
             return Fail("frame size " + std::to_string(cw) + "x" + std::to_string(ch) + " refused");
@@ -300,28 +398,28 @@ private:
         p.timeBase = av_q2d(stream->time_base);
         if (stream->avg_frame_rate.num > 0) p.frameStep = 1.0 / av_q2d(stream->avg_frame_rate);
         const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        AVPacket* packet = av_packet_alloc();
-        p.frame = av_frame_alloc();
+        AVPacket* packet = Av().av_packet_alloc();
+        p.frame = Av().av_frame_alloc();
         while (!stop_ && !p.failed) {
-            if (av_read_frame(format, packet) >= 0) {
-                if (packet->stream_index == index && avcodec_send_packet(p.ctx, packet) >= 0)
+            if (Av().av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == index && Av().avcodec_send_packet(p.ctx, packet) >= 0)
                     Emit(p);
-                av_packet_unref(packet);
+                Av().av_packet_unref(packet);
                 continue;
             }
-            avcodec_send_packet(p.ctx, nullptr);
+            Av().avcodec_send_packet(p.ctx, nullptr);
             Emit(p);
             // A pass that gave no frame would loop for ever.
             if (!loop_ || p.framesThisPass == 0) break;
             // Timestamps restart at the file's start; the clock goes on from the last frame.
             p.loopOffset = p.lastSeconds + p.frameStep - double(start) * p.timeBase;
             p.framesThisPass = 0;
-            av_seek_frame(format, index, start, AVSEEK_FLAG_BACKWARD);
-            avcodec_flush_buffers(p.ctx);
+            Av().av_seek_frame(format, index, start, AVSEEK_FLAG_BACKWARD);
+            Av().avcodec_flush_buffers(p.ctx);
         }
-        av_frame_free(&p.frame);
-        av_packet_free(&packet);
-        sws_freeContext(p.sws);
+        Av().av_frame_free(&p.frame);
+        Av().av_packet_free(&packet);
+        Av().sws_freeContext(p.sws);
         if (state_ == State::Preparing)
             Fail(p.failed ? "cannot convert its frames" : "no frame decoded");
     }
@@ -337,9 +435,10 @@ private:
     std::atomic<int> width_{0}, height_{0};
     mutable std::mutex mutex_;
     std::condition_variable cv_;
-    std::atomic<bool> stop_{false};  // set under mutex_ so that the waits see it
-    bool finished_ = false;          // the decoding thread is done; guarded by mutex_
-    std::deque<Frame> queue_;
+    std::atomic<bool> stop_{false};         // set under mutex_ so that the waits see it
+    bool finished_ = false;                 // the decoding thread is done; guarded by mutex_
+    std::array<Frame, QUEUE_FRAMES> ring_;  // decoded frames waiting: count_ from head_
+    size_t head_ = 0, count_ = 0;           // guarded by mutex_
     std::string error_;
     std::string sound_;
     std::thread worker_;
@@ -350,11 +449,14 @@ private:
 std::unique_ptr<engine::IVideoStream> FfmpegVideoDecoder::Open(const std::string& file, bool loop,
                                                                int maxWidth, int maxHeight,
                                                                const std::string& soundFolder) {
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_QUIET);  // failures are reported by the player, once
-        return true;
-    }();
-    (void)quiet;
+    if (const AvLoaded& av = LoadAv(); !av.error.empty()) {
+        static const bool reported = [&] {
+            engine::Log::Error("Video: FFmpeg cannot be loaded (" + av.error + ")");
+            return true;
+        }();
+        (void)reported;
+        return nullptr;
+    }
     return std::make_unique<FfmpegStream>(file, loop, maxWidth, maxHeight, soundFolder);
 }
 

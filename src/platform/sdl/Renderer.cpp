@@ -330,6 +330,10 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
             // Turned pictures keep SDL's smooth rotation: its triangle filler samples
             // without filtering, which shows as jagged outlines.
             it.rotated = software_ && !it.blit && RotatedRect(it);
+            if (it.rotated && SmallTurn(it)) {
+                it.rotated = false;
+                it.sheared = true;
+            }
             requests_.push_back(it.request);
         } else if (cmd.kind != engine::DrawCommand::Kind::Text) {
             it.fill = software_ && AxisAlignedQuad(it);
@@ -344,7 +348,7 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
         if (it.tex == nullptr) {
             it.missing = true;
             it.fill = it.blit;  // the stand-in is a solid rectangle too
-            it.blit = it.rotated = false;
+            it.blit = it.rotated = it.sheared = false;
         } else if (it.rotated) {
             const SDL_Vertex* q = pixels_.data() + it.firstVertex;
             const float tw = static_cast<float>(it.tex->width),
@@ -357,7 +361,7 @@ void Renderer::Collect(const engine::DrawList& list, const engine::Camera* camer
                       static_cast<int>(std::lround(v0 * th)),
                       std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
                       std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
-        } else if (it.blit)
+        } else if (it.blit || it.sheared)
             FinishBlit(it);
     }
 }
@@ -422,9 +426,33 @@ void Renderer::Cull() {
     }
 }
 
+namespace {
+Uint32 Packed(SDL_Color c) {
+    return Uint32{c.r} << 24 | Uint32{c.g} << 16 | Uint32{c.b} << 8 | Uint32{c.a};
+}
+bool Plain(SDL_Color c) {
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+}  // namespace
+
 void Renderer::DrawBlit(const Item& item) {
-    SDL_Texture* tex = item.tex->texture;
     const SDL_Color c = ToSdl(item.cmd->color);
+    const SDL_FRect& d = item.dst;
+    const bool exact =
+        d.w == static_cast<float>(item.src.w) && d.h == static_cast<float>(item.src.h);
+    if (!Plain(c))
+        if (const Turned* t = TurnedTexture(item, false)) {
+            if (exact) {
+                const SDL_Rect di{static_cast<int>(d.x), static_cast<int>(d.y), t->textureW,
+                                  t->textureH};
+                SDL_RenderCopy(renderer_, t->texture, nullptr, &di);
+            } else {
+                ++lastScaled_;
+                SDL_RenderCopyF(renderer_, t->texture, nullptr, &d);
+            }
+            return;
+        }
+    SDL_Texture* tex = item.tex->texture;
     const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
     const bool faded = c.a != 255;
     if (tinted) SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
@@ -432,8 +460,7 @@ void Renderer::DrawBlit(const Item& item) {
         SDL_SetTextureAlphaMod(tex, c.a);
         if (item.tex->opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     }
-    const SDL_FRect& d = item.dst;
-    if (d.w == static_cast<float>(item.src.w) && d.h == static_cast<float>(item.src.h)) {
+    if (exact) {
         const SDL_Rect di{static_cast<int>(d.x), static_cast<int>(d.y), item.src.w, item.src.h};
         SDL_RenderCopy(renderer_, tex, &item.src, &di);
     } else {
@@ -447,28 +474,32 @@ void Renderer::DrawBlit(const Item& item) {
     }
 }
 
-const Renderer::Turned* Renderer::TurnedTexture(const Item& item) {
-    constexpr long kHoldFrames = 12;  // an angle held this long gets a texture of its own
+const Renderer::Turned* Renderer::TurnedTexture(const Item& item, bool turned) {
+    constexpr long kHoldFrames = 12;  // held this long, angle and colour get a texture
     auto same = [&](SDL_Texture* t, const SDL_Rect& r) {
         return t == item.tex->texture && r.x == item.src.x && r.y == item.src.y &&
                r.w == item.src.w && r.h == item.src.h;
     };
-    const int angleKey = static_cast<int>(std::lround(item.angle * 10.0));
-    const int w = static_cast<int>(std::lround(item.dst.w)),
-              h = static_cast<int>(std::lround(item.dst.h));
+    const SDL_Color c = ToSdl(item.cmd->color);
+    const Uint32 colour = Packed(c);
+    const int angleKey = turned ? static_cast<int>(std::lround(item.angle * 10.0)) : 0;
+    const int flip = turned ? item.flip : SDL_FLIP_NONE;
+    const int w = turned ? static_cast<int>(std::lround(item.dst.w)) : item.src.w;
+    const int h = turned ? static_cast<int>(std::lround(item.dst.h)) : item.src.h;
     for (Turned& t : turned_)
-        if (same(t.source, t.src) && t.angleKey == angleKey && t.flip == item.flip &&
-            t.width == w && t.height == h) {
+        if (same(t.source, t.src) && t.angleKey == angleKey && t.flip == flip && t.width == w &&
+            t.height == h && t.colour == colour) {
             t.lastUsed = frame_;
             return &t;
         }
-    // Still turning: drawn directly until it has held an angle for a while (one picture may
-    // be drawn at several angles in a frame: both arms).
+    // Still changing: drawn directly until it has held for a while (one picture may be drawn
+    // at several angles and colours in a frame: both arms, two gift papers).
     TurnSeen* seen = nullptr;
     for (TurnSeen& s : turnSeen_)
-        if (same(s.source, s.src) && s.angleKey == angleKey && s.flip == item.flip) seen = &s;
+        if (same(s.source, s.src) && s.angleKey == angleKey && s.flip == flip && s.colour == colour)
+            seen = &s;
     if (seen == nullptr) {
-        const TurnSeen fresh{item.tex->texture, item.src, angleKey, item.flip, frame_, frame_};
+        const TurnSeen fresh{item.tex->texture, item.src, angleKey, flip, colour, frame_, frame_};
         if (turnSeen_.size() < kMaxTurnSeen) {
             turnSeen_.push_back(fresh);
             seen = &turnSeen_.back();
@@ -491,11 +522,14 @@ const Renderer::Turned* Renderer::TurnedTexture(const Item& item) {
         SDL_DestroyTexture(oldest->texture);
         turned_.erase(oldest);
     }
-    // The turned picture's box, a pixel of margin around it.
-    const double rad = item.angle * 3.14159265358979323846 / 180.0;
-    const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
-    const int tw = static_cast<int>(std::ceil(w * c + h * s)) + 2;
-    const int th = static_cast<int>(std::ceil(w * s + h * c)) + 2;
+    // A turned picture's box has a pixel of margin around it; an upright one is its own size.
+    int tw = w, th = h;
+    if (turned) {
+        const double rad = item.angle * 3.14159265358979323846 / 180.0;
+        const double cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+        tw = static_cast<int>(std::ceil(w * cs + h * sn)) + 2;
+        th = static_cast<int>(std::ceil(w * sn + h * cs)) + 2;
+    }
     SDL_Texture* tex =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
     if (tex == nullptr) return nullptr;
@@ -504,37 +538,41 @@ const Renderer::Turned* Renderer::TurnedTexture(const Item& item) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
-    // Copied, not blended: the turned texture keeps the picture's own colours and alpha.
+    // Copied, not blended: the new texture keeps the picture's alpha, times the colour's.
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(item.tex->texture, &mode);
     SDL_SetTextureBlendMode(item.tex->texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(item.tex->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(item.tex->texture, c.a);
     const SDL_FRect dst{(static_cast<float>(tw) - static_cast<float>(w)) * 0.5f,
                         (static_cast<float>(th) - static_cast<float>(h)) * 0.5f,
                         static_cast<float>(w), static_cast<float>(h)};
-    SDL_RenderCopyExF(renderer_, item.tex->texture, &item.src, &dst, item.angle, nullptr,
-                      static_cast<SDL_RendererFlip>(item.flip));
+    if (turned)
+        SDL_RenderCopyExF(renderer_, item.tex->texture, &item.src, &dst, item.angle, nullptr,
+                          static_cast<SDL_RendererFlip>(item.flip));
+    else
+        SDL_RenderCopyF(renderer_, item.tex->texture, &item.src, &dst);
+    SDL_SetTextureColorMod(item.tex->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(item.tex->texture, 255);
     SDL_SetTextureBlendMode(item.tex->texture, mode);
     SDL_SetRenderTarget(renderer_, previous);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // An opaque picture tinted (not faded) and upright stays opaque: copied without blending.
+    const bool opaque = !turned && item.tex->opaque && c.a == 255;
+    SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     turned_.push_back(
-        {item.tex->texture, item.src, angleKey, item.flip, w, h, tex, tw, th, frame_});
+        {item.tex->texture, item.src, angleKey, flip, w, h, colour, tex, tw, th, frame_});
     return &turned_.back();
 }
 
 void Renderer::DrawRotated(const Item& item) {
     const SDL_Color c = ToSdl(item.cmd->color);
-    if (const Turned* t = TurnedTexture(item)) {
-        const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
-        if (tinted) SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
-        if (c.a != 255) SDL_SetTextureAlphaMod(t->texture, c.a);
+    if (const Turned* t = TurnedTexture(item, true)) {
         const float cx = item.dst.x + item.dst.w * 0.5f, cy = item.dst.y + item.dst.h * 0.5f;
         const SDL_Rect d{static_cast<int>(std::lround(cx - static_cast<float>(t->textureW) * 0.5f)),
                          static_cast<int>(std::lround(cy - static_cast<float>(t->textureH) * 0.5f)),
                          t->textureW, t->textureH};
         SDL_RenderCopy(renderer_, t->texture, nullptr, &d);
-        if (tinted) SDL_SetTextureColorMod(t->texture, 255, 255, 255);
-        if (c.a != 255) SDL_SetTextureAlphaMod(t->texture, 255);
         return;
     }
     SDL_Texture* tex = item.tex->texture;
@@ -547,6 +585,76 @@ void Renderer::DrawRotated(const Item& item) {
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     if (item.tex->opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+}
+
+bool Renderer::SmallTurn(Item& item) const {
+    double angle = item.angle;
+    int flip = item.flip;
+    // Near a half turn: mirrored both ways and turned a little.
+    if (angle > 90.0 || angle < -90.0) {
+        angle += angle > 0 ? -180.0 : 180.0;
+        flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+    }
+    const double rad = angle * 3.14159265358979323846 / 180.0;
+    // A shear leaves out the tilt of upright lines (half the height times the sine) and the
+    // shortening of the width: both must stay within a pixel.
+    if (std::fabs(std::sin(rad)) * item.dst.h * 0.5 > 1.0 ||
+        (1.0 - std::cos(rad)) * item.dst.w * 0.5 > 0.5)
+        return false;
+    item.angle = angle;
+    item.flip = SDL_FLIP_NONE;
+    item.request.flipX = (flip & SDL_FLIP_HORIZONTAL) != 0;
+    item.request.flipY = (flip & SDL_FLIP_VERTICAL) != 0;
+    return true;
+}
+
+void Renderer::DrawSheared(const Item& item) {
+    // Each upright strip of the picture goes to the height its centre has when turned; strips
+    // are narrow enough that neighbours differ by a pixel at most, so a line stays unbroken.
+    const SDL_Color c = ToSdl(item.cmd->color);
+    SDL_Texture* tex = item.tex->texture;
+    SDL_Rect src = item.src;
+    bool modded = false;
+    if (!Plain(c)) {
+        if (const Turned* t = TurnedTexture(item, false)) {
+            tex = t->texture;
+            src = {0, 0, t->textureW, t->textureH};
+        } else {
+            modded = true;
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+        }
+    }
+    // Strips are whole rectangles: an opaque picture stays unblended unless faded.
+    const bool blendOpaque = modded && item.tex->opaque && c.a != 255;
+    if (blendOpaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    const SDL_FRect& d = item.dst;
+    const bool exact = d.w == static_cast<float>(src.w) && d.h == static_cast<float>(src.h);
+    const double sine = std::sin(item.angle * 3.14159265358979323846 / 180.0);
+    const int strip = std::clamp(static_cast<int>(1.0 / std::max(std::fabs(sine), 1e-6)), 4, 256);
+    const float sx = d.w / static_cast<float>(src.w);
+    const float cx = d.x + d.w * 0.5f;
+    for (int x = 0; x < src.w; x += strip) {
+        const int sw = std::min(strip, src.w - x);
+        const SDL_Rect from{src.x + x, src.y, sw, src.h};
+        const double u = d.x + (static_cast<double>(x) + sw * 0.5) * sx - cx;
+        const double dy = u * sine;
+        if (exact) {
+            const SDL_Rect to{static_cast<int>(d.x) + x, static_cast<int>(std::lround(d.y + dy)),
+                              sw, src.h};
+            SDL_RenderCopy(renderer_, tex, &from, &to);
+        } else {
+            const SDL_FRect to{d.x + static_cast<float>(x) * sx, d.y + static_cast<float>(dy),
+                               static_cast<float>(sw) * sx, d.h};
+            SDL_RenderCopyF(renderer_, tex, &from, &to);
+        }
+    }
+    if (!exact) ++lastScaled_;
+    if (blendOpaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    if (modded) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
 }
 
 void Renderer::DrawFill(const Item& item) {
@@ -651,6 +759,8 @@ void Renderer::DrawListed(const engine::DrawList& list, const engine::Camera* ca
             DrawBlit(it);
         } else if (it.rotated) {
             DrawRotated(it);
+        } else if (it.sheared) {
+            DrawSheared(it);
         } else if (it.fill) {
             DrawFill(it);
         } else {

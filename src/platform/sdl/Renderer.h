@@ -72,6 +72,9 @@ private:
         // A picture on a turned rectangle: drawn by SDL's smooth rotation, from `src` to `dst`
         // (the unturned box about the same centre) turned by `angle` degrees.
         bool rotated = false;
+        // Turned so little that a shear is the same picture to a pixel: blitted in upright
+        // strips, each at its own height (`src` and `dst` as for a blit, `angle` the turn).
+        bool sheared = false;
         double angle = 0;
         int flip = SDL_FLIP_NONE;
         // A solid colour on an axis-aligned rectangle: filled at `dst`.
@@ -93,6 +96,10 @@ private:
     /// Whether the quad of `item` is a turned picture rectangle; sets angle, flip and `dst`.
     bool RotatedRect(Item& item) const;
     void DrawRotated(const Item& item);
+    /// Whether a turned item is turned little enough to draw as a shear; mirrors its request
+    /// as a blit's would be (a turn near a half turn is a mirror and a small turn).
+    bool SmallTurn(Item& item) const;
+    void DrawSheared(const Item& item);
     void DrawFill(const Item& item);
     void FinishBlit(Item& item) const;
     void Cull();
@@ -102,25 +109,30 @@ private:
     void DrawText(const Item& item, const engine::DrawList& list, const engine::Camera* camera);
     SDL_FPoint ToPixels(engine::Vector2 p, bool screenSpace, const engine::Camera* camera) const;
 
-    /// A picture turned once into a texture of its own, blitted while its angle holds (SDL's
-    /// rotation allocates and resamples on every draw).
+    /// A picture turned or tinted once into a texture of its own, blitted as it is while its
+    /// angle and colour hold: SDL's rotation allocates and resamples on every draw, and a
+    /// texture drawn with changing colours has SDL remake its blitter each time.
     struct Turned {
         SDL_Texture* source = nullptr;
         SDL_Rect src{};
         int angleKey = 0, flip = 0, width = 0, height = 0;
+        Uint32 colour = 0;  // RGBA, baked into the pixels
         SDL_Texture* texture = nullptr;
         int textureW = 0, textureH = 0;
         long lastUsed = 0;
     };
-    /// A turned picture at one angle, and since when it has been drawn so in every frame.
+    /// A turned or tinted picture, and since when it has been drawn so in every frame.
     struct TurnSeen {
         SDL_Texture* source = nullptr;
         SDL_Rect src{};
         int angleKey = 0, flip = 0;
+        Uint32 colour = 0;
         long since = 0;
         long lastUsed = 0;
     };
-    const Turned* TurnedTexture(const Item& item);
+    /// The texture of `item` turned by its angle (`turned`) or upright, with its colour baked
+    /// in; null while it has not held them long enough.
+    const Turned* TurnedTexture(const Item& item, bool turned);
 
     SDL_Renderer* renderer_;
     bool software_ = false;

@@ -3,9 +3,11 @@
 #include <SDL_image.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -415,6 +417,11 @@ void SdlBackend::Render() {
     if (renderer_ == nullptr) return;
     renderer_->DrawWorld();
     SDL_RenderPresent(sdlRenderer_);
+    // Start-up is measured to this line (bench_window).
+    if (!presented_) {
+        presented_ = true;
+        engine::Log::Info("Window: first frame on screen");
+    }
     renderer_->EndFrame();
     Pace();
 }
@@ -445,14 +452,24 @@ void SdlBackend::Pace() {
     // Deadlines one period apart, so the rounding of each sleep does not add up; a frame
     // that ran late starts the count afresh instead of rushing to catch up.
     if (nextFrame_ == 0 || now > nextFrame_ + period) nextFrame_ = now;
-    if (now < nextFrame_) {
-        const Uint64 ms = (nextFrame_ - now) * 1000 / freq;
-        if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
-        while (SDL_GetPerformanceCounter() < nextFrame_) {
-        }  // the last fraction of a millisecond
-    }
+    if (now < nextFrame_) WaitUntil(nextFrame_);
     nextFrame_ += period;
     lastFrame_ = SDL_GetPerformanceCounter();
+}
+
+void SdlBackend::WaitUntil(Uint64 deadline) {
+    // A sleeper is woken a millisecond or more late on a busy machine: sleep only until
+    // about 2 ms before the deadline, then give the processor away until it comes.
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 margin = freq / 500;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (deadline > now + margin) {
+        const Uint64 ticks = deadline - margin - now;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<long long>(
+            ticks / freq * 1000000000ULL + ticks % freq * 1000000000ULL / freq)));
+    }
+    while (SDL_GetPerformanceCounter() < deadline)
+        std::this_thread::yield();
 }
 
 bool SdlBackend::Screenshot(const std::string& path) {

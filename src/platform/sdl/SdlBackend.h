@@ -70,6 +70,9 @@ public:
     /// True when the window is drawn by SDL's software renderer.
     bool software() const { return software_; }
     Renderer* renderer() { return renderer_.get(); }
+    /// Returns at `deadline` (a performance counter value), give or take the scheduler's
+    /// wake-up: sleeps to about 2 ms before it, then yields until it comes.
+    static void WaitUntil(Uint64 deadline);
 
     /// Converts an SDL event to engine events (public for tests of the input mapping).
     void Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out);
@@ -115,6 +118,7 @@ private:
     Uint64 vsyncStart_ = 0;
     long vsyncFrames_ = 0;
     bool paused_ = false;
+    bool presented_ = false;
     Uint64 lastFrame_ = 0;
 };
 

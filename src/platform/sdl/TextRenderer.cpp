@@ -115,10 +115,21 @@ TextRenderer::Cached& TextRenderer::Glyphs(const std::string& text, bool bold, i
         Cached c;
         if (TTF_Font* f = Font(bold, pixelSize)) {
             SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-            if (s != nullptr) {
-                c.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            // One transparent pixel before the text, for Draw's first blit.
+            SDL_Surface* padded = s != nullptr
+                                      ? SDL_CreateRGBSurfaceWithFormat(0, s->w + 1, s->h + 1, 32,
+                                                                       SDL_PIXELFORMAT_ARGB8888)
+                                      : nullptr;
+            if (padded != nullptr) {
+                SDL_Rect at{1, 1, s->w, s->h};
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(s, nullptr, padded, &at);
+                c.texture = SDL_CreateTextureFromSurface(renderer_, padded);
                 c.w = s->w;
                 c.h = s->h;
+                SDL_FreeSurface(padded);
+            }
+            if (s != nullptr) {
                 SDL_FreeSurface(s);
                 if (c.texture != nullptr) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
             }
@@ -192,8 +203,17 @@ void TextRenderer::Draw(const engine::DrawCommand& cmd, std::span<const engine::
         SDL_SetTextureColorMod(tex, channel(p.color.r, cmd.color.r),
                                channel(p.color.g, cmd.color.g), channel(p.color.b, cmd.color.b));
         SDL_SetTextureAlphaMod(tex, channel(p.color.a, cmd.color.a));
+        if (!glyphs.primed) {
+            // SDL sets up (and allocates) its blitter for a texture at its first blit that
+            // reaches the target, which for a long scrolling text is whenever a line comes
+            // into view: the transparent corner pixel, drawn once on screen, does it now.
+            glyphs.primed = true;
+            const SDL_Rect corner{0, 0, 1, 1};
+            SDL_RenderCopy(renderer_, tex, &corner, &corner);
+        }
+        const SDL_Rect src{1, 1, w, h};
         SDL_FRect dst{box.x + p.x, box.y + p.y, static_cast<float>(w), static_cast<float>(h)};
-        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        SDL_RenderCopyF(renderer_, tex, &src, &dst);
     }
 }
 

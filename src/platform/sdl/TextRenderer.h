@@ -48,10 +48,14 @@ private:
     float Ascent(bool bold, int pixelSize) override;
     float LineSkip(bool bold, int pixelSize) override;
     TTF_Font* Font(bool bold, int pixelSize);
+    /// A run of text as a texture, with a transparent pixel before its top-left corner
+    /// (the text itself starts at 1, 1).
     struct Cached {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         long lastUsed = 0;
+        /// SDL has set up its blitter for drawing it to the target (see Draw).
+        bool primed = false;
     };
     Cached& Glyphs(const std::string& text, bool bold, int pixelSize);
 
