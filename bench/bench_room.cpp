@@ -27,7 +27,8 @@
 
 namespace {
 
-void LoadRoom(const char* scene = "GameScene") {
+// `consent`: the grown-ups' consent stored, as after a first start (no consent dialog).
+void LoadRoom(const char* scene = "GameScene", bool consent = false) {
     engine::Engine::Reset();
     engine::Scenes::Reset();
     engine::Log::SetConsole(false);
@@ -36,6 +37,8 @@ void LoadRoom(const char* scene = "GameScene") {
     const std::string user = "/tmp/wobblemart-bench-" + std::to_string(::getpid());
     std::filesystem::remove_all(user);
     engine::Application::SetPersistentDataPath(user);
+    engine::PlayerPrefs::Reset();
+    if (consent) engine::PlayerPrefs::SetInt("CONSENT_AGREEMENT", 1);
     engine::Scenes::LoadSceneNow(scene);
 }
 
@@ -182,22 +185,13 @@ BENCHMARK(BM_StartScreenFrameDrawn)->Unit(benchmark::kMillisecond);
 // FFmpeg on its own thread; the CPU time is the frame's thread alone), with consent stored
 // (arg 0) or the consent dialog over it (arg 1), as on a first start.
 void BM_StartScreenVideoDrawn(benchmark::State& state) {
-    const bool consent = state.range(0) == 1;
+    const bool dialog = state.range(0) == 1;
     platform::desktop::FfmpegVideoDecoder decoder;
     engine::VideoPlayer::SetDecoder(&decoder);
-    engine::Engine::Reset();
-    engine::Scenes::Reset();
-    engine::Log::SetConsole(false);
-    engine::InstallPointerDispatcher();
-    const std::string user = "/tmp/wobblemart-bench-" + std::to_string(::getpid());
-    std::filesystem::remove_all(user);
-    engine::Application::SetPersistentDataPath(user);
-    engine::PlayerPrefs::Reset();
-    if (!consent) engine::PlayerPrefs::SetInt("CONSENT_AGREEMENT", 1);
+    LoadRoom("StartScene", !dialog);
     platform::headless::HeadlessBackend backend(1280, 720);
     backend.SetRenderEveryFrame(true);
     engine::Engine::Instance().SetBackend(&backend);
-    engine::Scenes::LoadSceneNow("StartScene");
     for (int i = 0; i < 120; ++i)
         engine::Engine::Instance().Step(1.0f / 60.0f);
     long shown = 0;
@@ -212,7 +206,6 @@ void BM_StartScreenVideoDrawn(benchmark::State& state) {
     engine::Engine::Reset();
     engine::VideoPlayer::SetDecoder(nullptr);
     engine::PlayerPrefs::Reset();
-    std::filesystem::remove_all(user);
 }
 BENCHMARK(BM_StartScreenVideoDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
