@@ -9,6 +9,9 @@
 //   collect=/path           a file, or every file of a folder, posted to `report` after a
 //                           scripted run returns (repeated)
 //   report=URL              where results go: POST URL?name=FILE per file, then URL?done=CODE
+//   persist=/path           a scripted run keeps this folder in the browser's storage (as the
+//                           page keeps /persistent), to test what survives a reload
+//   then=URL                after reporting, the page goes on to this address (a reload)
 //   measure=S               after the first frame, count frames for S seconds and report them
 (function () {
   'use strict';
@@ -115,11 +118,11 @@
     }));
   }
 
-  // The persistent folder lives in IndexedDB; the game syncs it after each preference save.
-  function openStorage() {
+  // The persistent folder lives in IndexedDB; the game syncs it after each file it writes there.
+  function openStorage(folder) {
     return new Promise(function (resolve) {
-      FS.mkdirTree('/persistent');
-      FS.mount(IDBFS, {}, '/persistent');
+      FS.mkdirTree(folder);
+      FS.mount(IDBFS, {}, folder);
       FS.syncfs(true, function (err) {
         if (err) log('loader: stored data could not be read (' + err + '); starting fresh');
         Module.wmPersistent = true;
@@ -156,10 +159,13 @@
     progress(downloadShare, 'Pictures…');
     var args = params.getAll('arg');
     if (args.length === 0) args = ['--data', '/data', '--user-dir', '/persistent'];
-    // Scripted runs start from a clean in-memory folder; the page keeps what the child made.
+    // Scripted runs start from a clean in-memory folder unless told to keep one; the page keeps
+    // what the child made.
     var scripted = args.indexOf('--headless') >= 0;
+    var kept = scripted ? params.get('persist') : '/persistent';
+    if (kept && kept.charAt(0) !== '/') kept = null;
     Promise.all([loadFont(), decodePictures(), fetchFiles(),
-                 scripted ? Promise.resolve() : openStorage()])
+                 kept ? openStorage(kept) : Promise.resolve()])
       .then(function () {
         window.wmStats.picturesMs = performance.now();
         progress(1, '');
@@ -174,6 +180,19 @@
           FS.mkdirTree(cwd);
           FS.chdir(cwd);
         }
+        var finished = false;
+        Module.wmFinished = function (code) {
+          if (finished) return;
+          finished = true;
+          // What the run wrote to its kept folder reaches the storage before anyone looks.
+          var stored = kept && scripted ? new Promise(function (resolve) {
+            FS.syncfs(false, function (err) {
+              if (err) log('loader: the kept folder could not be stored (' + err + ')');
+              resolve();
+            });
+          }) : Promise.resolve();
+          stored.then(function () { collect(code); });
+        };
         var code;
         try {
           code = Module.callMain(args);
@@ -185,29 +204,51 @@
           afterFirstFrame();
           return;
         }
-        // A scripted run has finished inside callMain: hand its files over.
-        var files = [];
-        params.getAll('collect').forEach(function (path) {
-          var found = FS.analyzePath(path);
-          if (!found.exists) log('loader: no file ' + path);
-          else if (FS.isDir(found.object.mode))
-            FS.readdir(path).forEach(function (name) {
-              var full = path + '/' + name;
-              if (name !== '.' && name !== '..' && FS.isFile(FS.stat(full).mode)) files.push(full);
-            });
-          else files.push(path);
-        });
-        var chain = Promise.resolve();
-        files.forEach(function (path) {
-          chain = chain.then(function () {
-            return report('name', path.slice(path.lastIndexOf('/') + 1), FS.readFile(path));
-          });
-        });
-        chain.then(function () { report('done', String(code), logLines.join('\n')); });
+        // A scripted run goes on between the browser's tasks and says when it has ended; one
+        // that could not start has returned its code already.
+        if (typeof code === 'number' && code !== 0) Module.wmFinished(code);
       }, function (e) {
         fail(String(e));
       });
   }
+
+  function collect(code) {
+    var files = [];
+    params.getAll('collect').forEach(function (path) {
+      var found = FS.analyzePath(path);
+      if (!found.exists) log('loader: no file ' + path);
+      else if (FS.isDir(found.object.mode))
+        FS.readdir(path).forEach(function (name) {
+          var full = path + '/' + name;
+          if (name !== '.' && name !== '..' && FS.isFile(FS.stat(full).mode)) files.push(full);
+        });
+      else files.push(path);
+    });
+    var chain = Promise.resolve();
+    files.forEach(function (path) {
+      chain = chain.then(function () {
+        return report('name', path.slice(path.lastIndexOf('/') + 1), FS.readFile(path));
+      });
+    });
+    chain.then(function () {
+      return report('done', String(code), logLines.join('\n'));
+    }).then(function () {
+      var next = params.get('then');
+      if (next && sameOrigin(next)) window.location.href = next;
+    });
+  }
+
+  // For tests that drive the page through the DevTools protocol: page pixels of a world point,
+  // and the game's dump (JSON text) now.
+  window.wmWorldToPage = function (x, y) {
+    var c = Module.canvas;
+    var sx = Module._wm_world_to_screen_x(x, y), sy = Module._wm_world_to_screen_y(x, y);
+    return [sx * c.clientWidth / c.width, (c.height - sy) * c.clientHeight / c.height];
+  };
+  window.wmDump = function () {
+    Module.ccall('wm_write_dump', 'number', ['string'], ['/tmp/page-dump.json']);
+    return new TextDecoder().decode(FS.readFile('/tmp/page-dump.json'));
+  };
 
   window.wmStats = {};
   window.Module = {

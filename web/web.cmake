@@ -37,9 +37,10 @@ target_link_libraries(engine PUBLIC wm_json)
 target_compile_definitions(engine PRIVATE WOBBLEMART_SOURCE_DIR="")
 
 # The web backend, the header reader that gives clips their exact lengths, the desktop's folder
-# and file rules (the browser's file system is POSIX too; its opener is compiled out), and the
-# plug-in's dialogs drawn by the engine (recorded for the dump in scripted runs).
-file(GLOB WM_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+# and file rules (the browser's file system is POSIX too; its opener is compiled out), the
+# plug-in's dialogs drawn by the engine (recorded for the dump in scripted runs), and the VAST
+# ads client, whose requests go through the browser's fetch.
+file(GLOB WM_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp src/platform/ads/*.cpp)
 add_library(platform STATIC ${WM_PLATFORM_SOURCES} src/platform/headless/AudioLength.cpp
   src/platform/headless/RecordingMixer.cpp src/platform/headless/RecordingPlugin.cpp
   src/platform/desktop/DesktopSystem.cpp src/platform/desktop/NativeDialogs.cpp)
@@ -98,7 +99,7 @@ target_link_options(wobblemart PRIVATE
   -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall','FS','IDBFS']"
   -sMODULARIZE=0 -sENVIRONMENT=web
   "SHELL:--js-library ${WM_WEB_JS}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"

@@ -108,54 +108,60 @@ bool Runner::PointerAt(int id, bool screen, float x, float y, int kind) {
     return true;
 }
 
-bool Runner::RunScript(const std::vector<ScriptCommand>& commands, std::string& error) {
-    for (const auto& c : commands) {
-        const std::string why = Execute(c);
-        if (!why.empty()) {
-            error = "line " + std::to_string(c.line) + ": " + why;
-            return false;
-        }
-    }
-    return true;
+void Runner::Add(int line, long count, std::function<Outcome(long)> run) {
+    if (count <= 0) return;
+    Step s;
+    s.line = line;
+    s.count = count;
+    s.run = std::move(run);
+    steps_.push_back(std::move(s));
 }
 
-std::string Runner::ExecutePointer(const ScriptCommand& c) {
+void Runner::ExpandPointer(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     const int down = static_cast<int>(engine::InputEvent::Kind::PointerDown);
     const int drag = static_cast<int>(engine::InputEvent::Kind::PointerDrag);
     const int up = static_cast<int>(engine::InputEvent::Kind::PointerUp);
-    const std::string noCamera = "no camera to convert world coordinates";
+    const int move = static_cast<int>(engine::InputEvent::Kind::PointerMove);
+    auto at = [this](int id, bool screen, float x, float y, int kind) {
+        return PointerAt(id, screen, x, y, kind) ? Outcome{}
+                                                 : Outcome{"no camera to convert world coordinates"};
+    };
     switch (c.kind) {
         case K::Down:
         case K::Drag:
         case K::Up:
-            if (!PointerAt(c.pointerId, c.screen, c.x, c.y,
-                           c.kind == K::Down   ? down
-                           : c.kind == K::Drag ? drag
-                                               : up))
-                return noCamera;
+        case K::Move: {
+            const int kind = c.kind == K::Down   ? down
+                             : c.kind == K::Drag ? drag
+                             : c.kind == K::Up   ? up
+                                                 : move;
+            const int id = c.kind == K::Move ? -1 : c.pointerId;
+            Add(c.line, 1, [=](long) { return at(id, c.screen, c.x, c.y, kind); });
             break;
-        case K::Move:
-            if (!PointerAt(-1, c.screen, c.x, c.y,
-                           static_cast<int>(engine::InputEvent::Kind::PointerMove)))
-                return noCamera;
-            break;
+        }
         case K::Swipe:
-            if (!PointerAt(c.pointerId, false, c.x, c.y, down)) return noCamera;
-            for (long i = 1; i <= c.count; ++i) {
-                float t = static_cast<float>(i) / static_cast<float>(c.count);
-                PointerAt(c.pointerId, false, c.x + (c.x2 - c.x) * t, c.y + (c.y2 - c.y) * t, drag);
-            }
-            PointerAt(c.pointerId, false, c.x2, c.y2, up);
+            Add(c.line, 1, [=](long) { return at(c.pointerId, false, c.x, c.y, down); });
+            Add(c.line, c.count, [=](long i) {
+                const float t = static_cast<float>(i + 1) / static_cast<float>(c.count);
+                at(c.pointerId, false, c.x + (c.x2 - c.x) * t, c.y + (c.y2 - c.y) * t, drag);
+                return Outcome{};
+            });
+            Add(c.line, 1, [=](long) {
+                at(c.pointerId, false, c.x2, c.y2, up);
+                return Outcome{};
+            });
             break;
         case K::Tap:
-            if (!PointerAt(0, c.screen, c.x, c.y, down)) return noCamera;
-            PointerAt(0, c.screen, c.x, c.y, up);
+            Add(c.line, 1, [=](long) { return at(0, c.screen, c.x, c.y, down); });
+            Add(c.line, 1, [=](long) {
+                at(0, c.screen, c.x, c.y, up);
+                return Outcome{};
+            });
             break;
         default:
             break;
     }
-    return {};
 }
 
 std::string Runner::ExecuteOnNode(const ScriptCommand& c) {
@@ -175,76 +181,153 @@ std::string Runner::ExecuteOnNode(const ScriptCommand& c) {
     return {};
 }
 
-std::string Runner::Execute(const ScriptCommand& c) {
+void Runner::Expand(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
+    auto once = [this, &c](std::function<std::string()> f) {
+        Add(c.line, 1, [f = std::move(f)](long) { return Outcome{f()}; });
+    };
     switch (c.kind) {
         case K::Frames:
-            for (long i = 0; i < c.count && !engine::Engine::Instance().quitRequested(); ++i)
-                Frame();
+            Add(c.line, c.count, [this](long) {
+                if (!engine::Engine::Instance().quitRequested()) Frame();
+                return Outcome{};
+            });
             break;
-        case K::Seconds: {
-            long n = std::lround(c.seconds / dt_);
-            for (long i = 0; i < n; ++i)
+        case K::Seconds:
+            Add(c.line, std::lround(c.seconds / dt_), [this](long) {
                 Frame();
+                return Outcome{};
+            });
             break;
-        }
         case K::Down:
         case K::Drag:
         case K::Up:
         case K::Move:
         case K::Swipe:
         case K::Tap:
-            return ExecutePointer(c);
+            ExpandPointer(c);
+            break;
         case K::Click:
         case K::Invoke:
-            return ExecuteOnNode(c);
+            once([this, c] { return ExecuteOnNode(c); });
+            break;
         case K::KeyBack:
-            Queue(engine::InputEvent::Kind::BackKey);
-            Frame();
+            once([this] {
+                Queue(engine::InputEvent::Kind::BackKey);
+                Frame();
+                return std::string();
+            });
             break;
-        case K::Key: {
-            engine::InputEvent e;
-            e.kind = engine::InputEvent::Kind::Key;
-            e.key = static_cast<int>(c.count);
-            engine::Engine::Instance().QueueInput(e);
-            Frame();
+        case K::Key:
+            once([this, key = c.count] {
+                engine::InputEvent e;
+                e.kind = engine::InputEvent::Kind::Key;
+                e.key = static_cast<int>(key);
+                engine::Engine::Instance().QueueInput(e);
+                Frame();
+                return std::string();
+            });
             break;
-        }
         case K::Pause:
-            Queue(engine::InputEvent::Kind::Pause);
-            Frame();
-            break;
         case K::Resume:
-            Queue(engine::InputEvent::Kind::Resume);
-            Frame();
+            once([this, pause = c.kind == K::Pause] {
+                Queue(pause ? engine::InputEvent::Kind::Pause : engine::InputEvent::Kind::Resume);
+                Frame();
+                return std::string();
+            });
             break;
         case K::Answer:
-            engine::DialogAnswers::Push(c.text);
+            once([text = c.text] {
+                engine::DialogAnswers::Push(text);
+                return std::string();
+            });
             break;
-        case K::FollowLink: {
-            engine::IWebViewHost* host = engine::GetWebViewHost();
-            if (host == nullptr || !host->isShown())
-                return "no web page is shown to follow a link on";
-            host->FollowLink(c.text);
-            Frame();
+        case K::FollowLink:
+            once([this, url = c.text] {
+                engine::IWebViewHost* host = engine::GetWebViewHost();
+                if (host == nullptr || !host->isShown())
+                    return std::string("no web page is shown to follow a link on");
+                host->FollowLink(url);
+                Frame();
+                return std::string();
+            });
             break;
-        }
         case K::Scene:
-            if (!engine::Scenes::LoadSceneNow(c.text)) return "scene '" + c.text + "' did not load";
+            once([name = c.text] {
+                return engine::Scenes::LoadSceneNow(name) ? std::string()
+                                                          : "scene '" + name + "' did not load";
+            });
             break;
         case K::Dump:
-            if (!WriteDump(c.text)) return "cannot write dump " + c.text;
+            once([file = c.text] {
+                return WriteDump(file) ? std::string() : "cannot write dump " + file;
+            });
             break;
         case K::Screenshot:
-            if (!backend_->Screenshot(c.text)) return "cannot write screenshot " + c.text;
+            Add(c.line, 1, [this, file = c.text](long) {
+                if (!backend_->ReadyToCapture()) return Outcome{{}, true};
+                return Outcome{backend_->Screenshot(file) ? std::string()
+                                                          : "cannot write screenshot " + file};
+            });
             break;
         case K::Resize:
-            if (!backend_->ResizeWindow(c.width, c.height))
-                return "resize needs a window (run without --headless)";
-            Frame();
+            once([this, w = c.width, h = c.height] {
+                if (!backend_->ResizeWindow(w, h))
+                    return std::string("resize needs a window (run without --headless)");
+                Frame();
+                return std::string();
+            });
             break;
     }
-    return {};
+}
+
+void Runner::ExpandEnd() {
+    const long frames = options_.frames.value_or(options_.script.empty() ? 1 : 0);
+    Add(0, frames, [this](long) {
+        if (!engine::Engine::Instance().quitRequested()) Frame();
+        return Outcome{};
+    });
+    if (!options_.dump.empty())
+        Add(0, 1, [this](long) {
+            if (!WriteDump(options_.dump)) code_ = 1;
+            return Outcome{};
+        });
+    if (!options_.screenshot.empty())
+        Add(0, 1, [this](long) {
+            if (!backend_->ReadyToCapture()) return Outcome{{}, true};
+            if (!backend_->Screenshot(options_.screenshot)) code_ = 1;
+            return Outcome{};
+        });
+}
+
+bool Runner::Advance() {
+    for (;;) {
+        if (steps_.empty()) {
+            if (nextCommand_ < commands_.size()) {
+                Expand(commands_[nextCommand_++]);
+            } else if (!endExpanded_) {
+                endExpanded_ = true;
+                ExpandEnd();
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (backend_->Busy()) return true;
+        Step& s = steps_.front();
+        Outcome o = s.run(s.next);
+        if (o.wait) return true;
+        if (!o.error.empty()) {
+            std::fprintf(stderr, "wobblemart: %s: line %d: %s\n", options_.script.c_str(), s.line,
+                         o.error.c_str());
+            code_ = 1;
+            // The rest of the script is dropped; the run still ends with its dump.
+            steps_.clear();
+            nextCommand_ = commands_.size();
+            continue;
+        }
+        if (++s.next >= s.count) steps_.pop_front();
+    }
 }
 
 int Runner::Run() {
@@ -255,40 +338,45 @@ int Runner::Run() {
     std::string scene = options_.scene.empty() ? "0" : options_.scene;
     if (!engine::Scenes::LoadSceneNow(scene)) {
         std::fprintf(stderr, "wobblemart: the scene '%s' could not be loaded\n", scene.c_str());
+        backend_->Finished(1);
         return 1;
     }
-    int code = 0;
     // A script drives a window too (tests of the real window: its resizing, full screen).
     if (!options_.script.empty()) {
         auto text = engine::ReadFile(options_.script);
         std::string error;
         if (!text) {
             std::fprintf(stderr, "wobblemart: cannot read script %s\n", options_.script.c_str());
+            backend_->Finished(1);
             return 1;
         }
         auto commands = ParseScript(*text, error);
-        if (!commands || !RunScript(*commands, error)) {
+        if (!commands) {
             std::fprintf(stderr, "wobblemart: %s: %s\n", options_.script.c_str(), error.c_str());
-            code = 1;
+            code_ = 1;
+        } else {
+            commands_ = std::move(*commands);
         }
     }
     if (options_.headless || !options_.script.empty()) {
-        long frames = options_.frames.value_or(options_.script.empty() ? 1 : 0);
-        for (long i = 0; i < frames && !engine::Engine::Instance().quitRequested(); ++i)
-            Frame();
-    } else {
-        // Captured by value: in the browser the loop outlives this call.
-        backend_->Loop([this, limit = options_.frames.value_or(-1), i = 0L]() mutable {
-            if (engine::Engine::Instance().quitRequested() || (limit >= 0 && i >= limit))
-                return false;
-            ++i;
-            Frame();
-            return true;
+        // The browser comes back here between its frames; the desktop runs it all at once.
+        backend_->Loop([this] {
+            if (Advance()) return true;
+            backend_->Finished(code_);
+            return false;
         });
+        return code_;
     }
-    if (!options_.dump.empty() && !WriteDump(options_.dump)) code = 1;
-    if (!options_.screenshot.empty() && !backend_->Screenshot(options_.screenshot)) code = 1;
-    return code;
+    // Captured by value: in the browser the loop outlives this call.
+    backend_->Loop([this, limit = options_.frames.value_or(-1), i = 0L]() mutable {
+        if (engine::Engine::Instance().quitRequested() || (limit >= 0 && i >= limit)) return false;
+        ++i;
+        Frame();
+        return true;
+    });
+    if (!options_.dump.empty() && !WriteDump(options_.dump)) code_ = 1;
+    if (!options_.screenshot.empty() && !backend_->Screenshot(options_.screenshot)) code_ = 1;
+    return code_;
 }
 
 }  // namespace app

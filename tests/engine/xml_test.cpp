@@ -1,5 +1,5 @@
-// The engine's XML reader: the tree of elements and attributes, what it reads past, and what it
-// refuses, each with a reason.
+// The engine's XML reader: the tree of elements, attributes and text, what it reads past, and
+// what it refuses, each with a reason.
 #include "engine/core/Xml.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,9 @@ TEST(XmlTest, ReadsElementsAttributesAndEntities) {
     const auto bottoms = root.Children("Icon")[0]->Children("Bottom");
     ASSERT_EQ(bottoms.size(), 2u);
     EXPECT_EQ(*bottoms[1]->Attribute("i"), "r");
+    // An element's own text, its character data kept as written, its children's text not.
+    EXPECT_EQ(root.text, "\n  text >  <not/> \n  \n");
+    EXPECT_EQ(root.Children("Icon")[0]->text, "");
 }
 
 TEST(XmlTest, RefusesWhatIsNotAWellFormedDocument) {

@@ -6,8 +6,15 @@ the page (web/loader.js) fetches the files it is told to, runs the game, and pos
 it is told to collect back to this server, then a final "done" with the exit code and its log.
 
   run_in_browser.py --page DIR --out DIR [--mount /prefix=DIR] [--file URL|/path] [--cwd /path]
-                    [--collect /path] [--measure S] [--timeout S] [--size WxH]
-                    [--browser-flag FLAG] -- GAME ARGS...
+                    [--collect /path] [--persist /path] [--measure S] [--timeout S] [--size WxH]
+                    [--profile DIR] [--browser-flag FLAG] [--next-arg ARG]... [--next-file F]...
+                    -- GAME ARGS...
+
+--persist keeps that folder of a scripted run in the browser's storage. --next-arg (and
+--next-file) make the page load itself again afterwards with that command line (a reload in
+the same browser); its files land in OUT/next. --profile keeps the browser's profile in DIR
+(a second run with the same DIR is a browser restart). "{origin}" in a game argument becomes
+this server's address.
 
 Chromium is found on PATH (chromium, chromium-browser) or given by $WOBBLEMART_CHROMIUM.
 Exit code: the game's, or 3 when the page never reported.
@@ -36,13 +43,15 @@ def find_chromium():
 
 
 class Results:
+    """What one page load reports; the POST path says which load (/result, /result-next)."""
+
     def __init__(self, out):
         self.out = out
         self.code = None
         self.done = threading.Event()
 
 
-def make_handler(page, mounts, results):
+def make_handler(page, mounts, loads):
     class Handler(http.server.SimpleHTTPRequestHandler):
         def __init__(self, *a, **kw):
             super().__init__(*a, directory=page, **kw)
@@ -63,7 +72,13 @@ def make_handler(page, mounts, results):
             super().end_headers()
 
         def do_POST(self):
-            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            split = urllib.parse.urlsplit(self.path)
+            results = loads.get(split.path)
+            if results is None:
+                self.send_response(404)
+                self.end_headers()
+                return
+            query = urllib.parse.parse_qs(split.query)
             length = int(self.headers.get("Content-Length") or 0)
             body = self.rfile.read(length)
             if "name" in query:
@@ -88,6 +103,22 @@ def make_handler(page, mounts, results):
     return Handler
 
 
+def browser_flags(profile, width, height):
+    """Headless, software GL, a fresh (or the given) profile, nothing that talks to the net."""
+    flags = [
+        "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+        "--disable-quic", "--no-first-run", "--no-default-browser-check",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-extensions", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+        "--disable-dev-shm-usage",
+        "--window-size=%s,%s" % (width, height), "--user-data-dir=" + profile,
+    ]
+    # Chromium's sandbox cannot start as root (containers, CI); everyone else keeps it.
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    return flags
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", required=True)
@@ -100,6 +131,10 @@ def main():
     ap.add_argument("--measure", type=float, default=0)
     ap.add_argument("--timeout", type=float, default=240)
     ap.add_argument("--size", default="1280x720")
+    ap.add_argument("--persist")
+    ap.add_argument("--profile")
+    ap.add_argument("--next-arg", action="append", default=[])
+    ap.add_argument("--next-file", action="append", default=[])
     ap.add_argument("args", nargs="*")
     o = ap.parse_args()
 
@@ -109,38 +144,50 @@ def main():
         prefix, folder = m.split("=", 1)
         mounts.append(("/" + prefix.strip("/"), os.path.abspath(folder)))
     results = Results(o.out)
+    loads = {"/result": results}
+    following = None
+    if o.next_arg:
+        os.makedirs(os.path.join(o.out, "next"), exist_ok=True)
+        following = Results(os.path.join(o.out, "next"))
+        loads["/result-next"] = following
     server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), make_handler(os.path.abspath(o.page), mounts, results))
+        ("127.0.0.1", 0), make_handler(os.path.abspath(o.page), mounts, loads))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
 
-    query = [("arg", a) for a in o.args] + [("file", f) for f in o.file]
-    query += [("collect", c) for c in o.collect] + [("report", "/result")]
-    if o.cwd:
-        query.append(("cwd", o.cwd))
-    if o.measure > 0:
-        query.append(("measure", str(o.measure)))
-    url = "http://127.0.0.1:%d/index.html?%s" % (port, urllib.parse.urlencode(query))
+    origin = "http://127.0.0.1:%d" % port
+
+    def page_url(args, files, report, then=None):
+        # "{origin}" in an argument is this server (a catalogue or ad server for the game).
+        query = [("arg", a.replace("{origin}", origin)) for a in args]
+        query += [("file", f) for f in files]
+        query += [("collect", c) for c in o.collect] + [("report", report)]
+        if o.cwd:
+            query.append(("cwd", o.cwd))
+        if o.persist:
+            query.append(("persist", o.persist))
+        if o.measure > 0:
+            query.append(("measure", str(o.measure)))
+        if then:
+            query.append(("then", then))
+        return "/index.html?" + urllib.parse.urlencode(query)
+
+    then = page_url(o.next_arg, o.next_file, "/result-next") if following else None
+    url = "http://127.0.0.1:%d%s" % (port, page_url(o.args, o.file, "/result", then))
 
     width, height = o.size.split("x")
-    profile = tempfile.mkdtemp(prefix="wm-chromium-")
-    flags = [
-        "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-        "--disable-quic", "--no-first-run", "--no-default-browser-check",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-extensions", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
-        "--disable-dev-shm-usage",
-        "--window-size=%s,%s" % (width, height), "--user-data-dir=" + profile,
-    ]
+    profile = o.profile or tempfile.mkdtemp(prefix="wm-chromium-")
+    os.makedirs(profile, exist_ok=True)
+    flags = browser_flags(profile, width, height)
     flags += o.browser_flag
-    # Chromium's sandbox cannot start as root (containers, CI); everyone else keeps it.
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")
     browser = subprocess.Popen([find_chromium()] + flags + [url],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
     try:
         finished = results.done.wait(o.timeout)
+        if finished and following and results.code == 0:
+            finished = following.done.wait(o.timeout)
+            results = following
     finally:
         try:
             os.killpg(browser.pid, signal.SIGTERM)
@@ -151,8 +198,9 @@ def main():
             except ProcessLookupError:
                 pass
         server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
-    log = os.path.join(o.out, "page.log")
+        if not o.profile:
+            shutil.rmtree(profile, ignore_errors=True)
+    log = os.path.join(results.out, "page.log")
     if not finished:
         print("run_in_browser: the page did not report within %g s" % o.timeout)
         return 3

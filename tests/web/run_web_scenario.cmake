@@ -9,7 +9,7 @@ foreach(run run1 run2)
   # The page starts with an empty in-memory user folder each time; what the script dumps on the
   # way lands beside the final dump, as in the native run.
   execute_process(
-    COMMAND ${PYTHON} ${DRIVER} --page ${PAGE} --out ${OUT}/${run} --mount /scenarios=${folder}
+    COMMAND ${PYTHON} ${DRIVER} --page ${PAGE} --out ${OUT}/${run} --mount /scenarios=${folder} --mount /data-files=${SRC}/data
       --file "/scenarios/${name}|/run/scenario.script"
       --cwd /run/out --collect /run/out
       -- --headless --data /data --user-dir /run/user --script /run/scenario.script

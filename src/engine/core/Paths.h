@@ -11,4 +11,8 @@ namespace engine {
 /// nothing.
 bool IsInsideFolder(const std::string& path, const std::string& folder);
 
+/// The path of a `file://` address ("file:///a/b%20c" → "/a/b c"; also "file://localhost/…"
+/// and extra leading slashes); false with `why` for a host, a relative path or a bad escape.
+bool FilePathFromUrl(const std::string& url, std::string& path, std::string& why);
+
 }  // namespace engine

@@ -184,7 +184,7 @@ private:
             if (!AttributeValue(a.second)) return false;
             e.attributes.push_back(std::move(a));
         }
-        // Content: child elements, text (read past), comments, instructions, character data.
+        // Content: child elements, text, comments, instructions, character data.
         for (;;) {
             if (Eof()) return Fail("unclosed element <" + e.name + ">");
             if (Starts("</")) {
@@ -198,7 +198,9 @@ private:
             if (Starts("<!--")) {
                 if (!SkipPast("-->", "comment")) return false;
             } else if (Starts("<![CDATA[")) {
+                const size_t from = at_ + 9;
                 if (!SkipPast("]]>", "character data")) return false;
+                e.text.append(s_.substr(from, at_ - 3 - from));
             } else if (Starts("<?")) {
                 if (!SkipPast("?>", "processing instruction")) return false;
             } else if (Starts("<!")) {
@@ -208,10 +210,12 @@ private:
                 if (!Element(e.children.back(), depth + 1)) return false;
             } else if (s_[at_] == '&') {
                 ++at_;
-                std::string ignored;
-                if (!Entity(ignored)) return false;
+                if (!Entity(e.text)) return false;
             } else {
-                ++at_;
+                const size_t end = s_.find_first_of("<&", at_);
+                const size_t stop = end == std::string_view::npos ? s_.size() : end;
+                e.text.append(s_.substr(at_, stop - at_));
+                at_ = stop;
             }
         }
     }

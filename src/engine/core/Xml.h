@@ -1,6 +1,6 @@
-// A small XML reader for the documents the game reads itself (catalogues): elements and their
-// attributes, as a tree. Comments, processing instructions and text are read past; character
-// data is not kept. Document type declarations are refused (no entity may expand), and so are
+// A small XML reader for the documents the game reads itself (catalogues, VAST advert
+// answers): elements, their attributes and their text, as a tree. Comments and processing
+// instructions are read past. Document type declarations are refused (no entity may expand), and so are
 // documents nested deeper than `maxDepth` or with more than `maxElements` elements. std only,
 // so every build (the browser's too) reads XML the same way.
 #pragma once
@@ -17,6 +17,9 @@ struct XmlElement {
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;  // in document order
     std::vector<XmlElement> children;
+    /// The element's own text and character data, entities read, in document order (the text
+    /// of its children is theirs).
+    std::string text;
 
     /// The value of the first attribute of that name, or null.
     const std::string* Attribute(std::string_view attributeName) const;

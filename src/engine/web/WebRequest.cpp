@@ -129,43 +129,6 @@ bool CheckNetworkUrl(const std::string& url, std::string& why) {
     return true;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-/// "file:///a/b%20c" → "/a/b c". Also "file://localhost/…" and extra leading slashes
-/// ("file:///" + an absolute path).
-bool FilePathFromUrl(const std::string& url, std::string& path, std::string& why) {
-    std::string rest = url.substr(7);
-    if (StartsWithNoCase(rest, "localhost/")) rest.erase(0, 9);
-    if (rest.empty() || rest[0] != '/') {
-        why = "file URL with a host or without an absolute path";
-        return false;
-    }
-    std::string decoded;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        char c = rest[i];
-        if (c == '%') {
-            int hi = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-            int lo = hi >= 0 ? HexValue(rest[i + 2]) : -1;
-            if (lo < 0 || (hi == 0 && lo == 0)) {
-                why = "bad escape in file URL";
-                return false;
-            }
-            decoded.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        } else {
-            decoded.push_back(c);
-        }
-    }
-    size_t firstNonSlash = decoded.find_first_not_of('/');
-    path = firstNonSlash == std::string::npos ? "/" : "/" + decoded.substr(firstNonSlash);
-    return true;
-}
-
 /// Local reads serve the game's own files only: the shipped data, the user folder and the
 /// download cache. The path is resolved first, so neither ".." nor a symlink can leave them.
 bool AllowedLocalFile(const std::string& path, std::string& resolved) {

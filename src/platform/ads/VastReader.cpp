@@ -1,10 +1,11 @@
 #include "platform/ads/VastReader.h"
 
-#include <pugixml.hpp>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/core/Xml.h"
 
 namespace platform::ads {
 
@@ -18,14 +19,35 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-/// The text of an element (plain or CDATA), trimmed.
-std::string TextOf(const pugi::xml_node& n) {
-    return std::string(Trim(n.text().get()));
+using engine::XmlElement;
+
+/// The first child of that name, or null.
+const XmlElement* Child(const XmlElement* n, std::string_view name) {
+    if (n == nullptr) return nullptr;
+    for (const XmlElement& c : n->children)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+/// The children of that name of a possibly missing element.
+std::vector<const XmlElement*> Children(const XmlElement* n, std::string_view name) {
+    return n == nullptr ? std::vector<const XmlElement*>{} : n->Children(name);
+}
+
+/// The value of an attribute, empty when it is missing.
+std::string_view AttributeOf(const XmlElement* n, std::string_view name) {
+    const std::string* v = n == nullptr ? nullptr : n->Attribute(name);
+    return v == nullptr ? std::string_view{} : std::string_view(*v);
+}
+
+/// The text of an element (plain or CDATA), trimmed; empty for a missing one.
+std::string TextOf(const XmlElement* n) {
+    return n == nullptr ? std::string() : std::string(Trim(n->text));
 }
 
 /// Adds the trimmed address of `n` to `list` when it is not empty, not too long and the list
 /// not full; a list is capped so a hostile document cannot make us fire thousands of trackers.
-void AddUrl(std::vector<std::string>& list, const pugi::xml_node& n) {
+void AddUrl(std::vector<std::string>& list, const XmlElement* n) {
     std::string url = TextOf(n);
     if (url.empty() || url.size() > VastReader::MAX_URL_BYTES) return;
     if (list.size() < VastReader::MAX_URLS) list.push_back(std::move(url));
@@ -37,43 +59,45 @@ bool Fail(std::string& error, int& code, int value, std::string text) {
     return false;
 }
 
-int IntAttribute(const pugi::xml_node& n, const char* name) {
-    long v = std::strtol(n.attribute(name).value(), nullptr, 10);
+int IntAttribute(const XmlElement* n, const char* name) {
+    const std::string value(AttributeOf(n, name));
+    long v = std::strtol(value.c_str(), nullptr, 10);
     return v > 0 && v < 100000 ? static_cast<int>(v) : 0;
 }
 
 /// The first linear creative of an inline or wrapper advert: its trackers, clicks, duration,
 /// skip offset and (inline) media files.
-void ReadLinear(const pugi::xml_node& adBody, VastAd& ad) {
-    for (pugi::xml_node creative : adBody.child("Creatives").children("Creative")) {
-        pugi::xml_node linear = creative.child("Linear");
-        if (!linear) continue;
-        for (pugi::xml_node t : linear.child("TrackingEvents").children("Tracking")) {
-            std::string event = t.attribute("event").value();
+void ReadLinear(const XmlElement* adBody, VastAd& ad) {
+    for (const XmlElement* creative : Children(Child(adBody, "Creatives"), "Creative")) {
+        const XmlElement* linear = Child(creative, "Linear");
+        if (linear == nullptr) continue;
+        for (const XmlElement* t : Children(Child(linear, "TrackingEvents"), "Tracking")) {
+            std::string event(AttributeOf(t, "event"));
             if (event.empty() || event.size() > 64) continue;
             if (ad.tracking.size() >= VastReader::MAX_URLS && !ad.tracking.count(event)) continue;
             AddUrl(ad.tracking[event], t);
         }
-        pugi::xml_node clicks = linear.child("VideoClicks");
-        if (pugi::xml_node through = clicks.child("ClickThrough"))
+        const XmlElement* clicks = Child(linear, "VideoClicks");
+        if (const XmlElement* through = Child(clicks, "ClickThrough"))
             ad.clickThrough = TextOf(through);
         if (ad.clickThrough.size() > VastReader::MAX_URL_BYTES) ad.clickThrough.clear();
-        for (pugi::xml_node c : clicks.children("ClickTracking"))
+        for (const XmlElement* c : Children(clicks, "ClickTracking"))
             AddUrl(ad.clickTracking, c);
         if (ad.wrapper) return;
 
         double duration = 0.0;
-        if (VastReader::ParseClock(TextOf(linear.child("Duration")), duration))
+        if (VastReader::ParseClock(TextOf(Child(linear, "Duration")), duration))
             ad.durationSeconds = duration;
         double skip = 0.0;
-        pugi::xml_attribute offset = linear.attribute("skipoffset");
-        if (offset && VastReader::ParseOffset(Trim(offset.value()), ad.durationSeconds, skip))
+        const std::string* offset = linear->Attribute("skipoffset");
+        if (offset != nullptr &&
+            VastReader::ParseOffset(Trim(*offset), ad.durationSeconds, skip))
             ad.skipOffsetSeconds = skip;
-        for (pugi::xml_node m : linear.child("MediaFiles").children("MediaFile")) {
+        for (const XmlElement* m : Children(Child(linear, "MediaFiles"), "MediaFile")) {
             if (ad.mediaFiles.size() >= VastReader::MAX_URLS) break;
             VastMediaFile file;
             file.url = TextOf(m);
-            file.type = Trim(m.attribute("type").value());
+            file.type = Trim(AttributeOf(m, "type"));
             file.width = IntAttribute(m, "width");
             file.height = IntAttribute(m, "height");
             if (file.url.empty() || file.url.size() > VastReader::MAX_URL_BYTES) continue;
@@ -83,28 +107,28 @@ void ReadLinear(const pugi::xml_node& adBody, VastAd& ad) {
     }
 }
 
-bool ReadAd(const pugi::xml_node& node, VastAd& ad, std::string& error, int& code) {
-    ad.id = node.attribute("id").value();
+bool ReadAd(const XmlElement* node, VastAd& ad, std::string& error, int& code) {
+    ad.id = AttributeOf(node, "id");
     if (ad.id.size() > 256) ad.id.resize(256);
-    pugi::xml_node body = node.child("InLine");
-    if (!body) {
-        body = node.child("Wrapper");
-        ad.wrapper = static_cast<bool>(body);
+    const XmlElement* body = Child(node, "InLine");
+    if (body == nullptr) {
+        body = Child(node, "Wrapper");
+        ad.wrapper = body != nullptr;
     }
-    if (!body)
+    if (body == nullptr)
         return Fail(error, code, VAST_SCHEMA, "an <Ad> holds neither <InLine> nor <Wrapper>");
-    for (pugi::xml_node i : body.children("Impression"))
+    for (const XmlElement* i : body->Children("Impression"))
         AddUrl(ad.impressions, i);
-    for (pugi::xml_node e : body.children("Error"))
+    for (const XmlElement* e : body->Children("Error"))
         AddUrl(ad.errors, e);
     if (ad.wrapper) {
-        ad.adTagUri = TextOf(body.child("VASTAdTagURI"));
+        ad.adTagUri = TextOf(Child(body, "VASTAdTagURI"));
         if (ad.adTagUri.empty())
             return Fail(error, code, VAST_SCHEMA, "a wrapper without a <VASTAdTagURI>");
         if (ad.adTagUri.size() > VastReader::MAX_URL_BYTES)
             return Fail(error, code, VAST_SCHEMA, "a wrapper's <VASTAdTagURI> is too long");
     } else {
-        ad.title = TextOf(body.child("AdTitle"));
+        ad.title = TextOf(Child(body, "AdTitle"));
         if (ad.title.size() > 256) ad.title.resize(256);
     }
     ReadLinear(body, ad);
@@ -173,26 +197,22 @@ bool VastReader::Read(std::string_view text, VastDocument& out, std::string& err
         return Fail(error, code, VAST_XML_PARSE,
                     "VAST answer too large (" + std::to_string(text.size()) + " bytes, at most " +
                         std::to_string(MAX_DOCUMENT_BYTES) + ")");
-    pugi::xml_document doc;
-    // No DOCTYPE expansion: pugixml knows only the five predefined entities.
-    pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed)
-        return Fail(error, code, VAST_XML_PARSE,
-                    std::string("malformed VAST answer: ") + parsed.description() + " at byte " +
-                        std::to_string(parsed.offset));
-    pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), "VAST") != 0)
+    XmlElement root;
+    std::string why;
+    // No document type declarations at all, so no entity can expand.
+    if (!engine::ParseXml(text, root, why))
+        return Fail(error, code, VAST_XML_PARSE, "malformed VAST answer: " + why);
+    if (root.name != "VAST")
         return Fail(error, code, VAST_SCHEMA, "not a VAST document (no <VAST> root)");
-    out.version = Trim(root.attribute("version").value());
+    out.version = Trim(AttributeOf(&root, "version"));
     if (out.version.size() > 16) out.version.resize(16);
     const char major = out.version.empty() ? '\0' : out.version[0];
     if ((major != '3' && major != '4') || (out.version.size() > 1 && out.version[1] != '.'))
         return Fail(error, code, VAST_VERSION,
                     "unsupported VAST version '" + out.version + "' (3 or 4 expected)");
-    for (pugi::xml_node e : root.children("Error"))
+    for (const XmlElement* e : root.Children("Error"))
         AddUrl(out.errors, e);
-    for (pugi::xml_node node : root.children("Ad")) {
+    for (const XmlElement* node : root.Children("Ad")) {
         if (out.ads.size() >= MAX_ADS) break;
         VastAd ad;
         if (!ReadAd(node, ad, error, code)) return false;

@@ -23,6 +23,7 @@ public:
                std::shared_ptr<engine::WebTransferControl> control, Completion done) override;
     /// Once per frame: ends the transfers that were cancelled or grew too large.
     void Poll();
+    bool inFlight() const { return !transfers_.empty(); }
 
 private:
     struct Transfer {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Keyboard.h"
+#include "platform/web/WebBridge.h"
 
 namespace platform::web {
 
@@ -176,6 +177,11 @@ EM_BOOL WebBackend::OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
     engine::InputEvent ev;
     if (std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "GoBack") == 0 ||
         std::strcmp(e->key, "BrowserBack") == 0) {
+        // Over a page of ours the back key closes the page, not the game's screen.
+        if (wm_page_shown() != 0) {
+            wm_page_on_closed();
+            return EM_TRUE;
+        }
         ev.kind = engine::InputEvent::Kind::BackKey;
     } else {
         // The keys the game answers (the parental gate): digits of either row, Backspace, Enter.
@@ -233,6 +239,17 @@ void WebBackend::Render() {
         renderer_->DrawWorld(engine::Screen::width, engine::Screen::height);
     }
     renderer_->EndFrame();
+}
+
+bool WebBackend::Busy() {
+    return transport_.inFlight() || wm_busy() != 0;
+}
+
+bool WebBackend::ReadyToCapture() {
+    if (!ok()) return true;
+    emscripten_webgl_make_context_current(context_);
+    renderer_->DrawWorld(engine::Screen::width, engine::Screen::height);
+    return !renderer_->images().waiting() && !Busy();
 }
 
 bool WebBackend::Screenshot(const std::string& path) {

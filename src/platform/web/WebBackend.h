@@ -48,6 +48,11 @@ public:
 
     /// Draws the current world now and writes it as a PNG.
     bool Screenshot(const std::string& path) override;
+    /// Browser work for the game under way: transfers, picture decodes, storage writes.
+    bool Busy();
+    /// Draws the current world once (starting the decodes it needs); true when nothing it
+    /// draws is still being decoded.
+    bool ReadyToCapture();
     WebRenderer& renderer() { return *renderer_; }
     WebMixer& mixer() { return mixer_; }
     /// Web requests through the browser; polled with the events.

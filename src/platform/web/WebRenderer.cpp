@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DynamicImage.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/DataRoot.h"
 #include "engine/scene/Resources.h"
@@ -102,15 +103,45 @@ GLuint Compile(GLenum kind, const char* source) {
 WebImages::~WebImages() {
     for (auto& [key, e] : textures_)
         glDeleteTextures(1, &e.texture);
+    for (auto& [key, d] : dynamic_)
+        glDeleteTextures(1, &d.texture);
 }
 
 void WebImages::ReportOnce(const std::string& key, const std::string& message) {
     if (reported_.insert(key).second) engine::Log::Error(message);
 }
 
+void WebImages::Poll(const std::string& resourcePath, Info& info) {
+    const int state = wm_picture_decode(info.file.c_str());
+    if (state == 1) return;
+    info.pending = false;
+    int w = 0, h = 0;
+    if (state == 0 || wm_picture_size(info.file.c_str(), &w, &h) == 0) {
+        ReportOnce(resourcePath, "Image: the browser cannot decode picture '" + info.file + "'");
+        return;
+    }
+    // The desktop's limit for any picture it loads.
+    if (w > engine::Sprite::MAX_PICTURE_SIDE || h > engine::Sprite::MAX_PICTURE_SIDE) {
+        ReportOnce(resourcePath, "Image: picture '" + info.file + "' is " + std::to_string(w) +
+                                     " x " + std::to_string(h) + " pixels, larger than " +
+                                     std::to_string(engine::Sprite::MAX_PICTURE_SIDE));
+        wm_picture_forget(info.file.c_str());
+        return;
+    }
+    // A picture without its own size in the header (JPEG, GIF) takes the decoded one.
+    if (info.width == 0) {
+        info.width = w;
+        info.height = h;
+    }
+    info.ok = true;
+}
+
 WebImages::Info& WebImages::Lookup(const std::string& resourcePath) {
     auto it = infos_.find(resourcePath);
-    if (it != infos_.end()) return it->second;
+    if (it != infos_.end()) {
+        if (it->second.pending) Poll(resourcePath, it->second);
+        return it->second;
+    }
     Info& info = infos_[resourcePath];
     info.file = engine::ResolveImageFile(resourcePath);
     if (info.file.empty()) {
@@ -120,14 +151,25 @@ WebImages::Info& WebImages::Lookup(const std::string& resourcePath) {
     }
     info.svg = EndsWith(info.file, ".svg");
     int w = 0, h = 0;
-    info.ok = engine::Sprite::ReadPictureSize(info.file, w, h) ||
-              wm_picture_size(info.file.c_str(), &w, &h) != 0;
-    if (!info.ok) {
-        ReportOnce(resourcePath, "Image: cannot read picture '" + info.file + "'");
+    std::string why;
+    const bool sized = engine::Sprite::ReadPictureSize(info.file, w, h, &why);
+    if (sized) {
+        info.width = w;
+        info.height = h;
+    }
+    // The loader decoded the shipped pictures; one made or fetched since is decoded now.
+    if (wm_picture_size(info.file.c_str(), &w, &h) != 0) {
+        info.ok = sized || (w <= engine::Sprite::MAX_PICTURE_SIDE &&
+                            h <= engine::Sprite::MAX_PICTURE_SIDE);
+        if (!sized) info.width = w, info.height = h;
+    } else if (sized || why.empty()) {
+        info.pending = true;
+        Poll(resourcePath, info);
         return info;
     }
-    info.width = w;
-    info.height = h;
+    if (!info.ok)
+        ReportOnce(resourcePath, "Image: cannot read picture '" + info.file + "'" +
+                                     (why.empty() ? std::string() : ": " + why));
     return info;
 }
 
@@ -139,8 +181,40 @@ bool WebImages::ImageSize(const std::string& resourcePath, int& width, int& heig
     return true;
 }
 
-GLuint WebImages::Get(const std::string& resourcePath, int rasterWidth, int rasterHeight) {
+GLuint WebImages::GetDynamic(const std::string& path) {
+    engine::DynamicImage::View view;
+    if (!engine::DynamicImage::Find(engine::ImageId(path), view)) {
+        // A dynamic picture that is gone draws nothing, as on the desktop.
+        auto gone = dynamic_.find(path);
+        if (gone != dynamic_.end()) {
+            glDeleteTextures(1, &gone->second.texture);
+            dynamic_.erase(gone);
+        }
+        return 0;
+    }
+    Dynamic& d = dynamic_[path];
+    if (d.texture == 0) d.texture = NewTexture();
+    glBindTexture(GL_TEXTURE_2D, d.texture);
+    if (d.version != view.version) {
+        wm_pixels_upload(view.pixels, view.width, view.height);
+        d.version = view.version;
+    }
+    return d.texture;
+}
+
+GLuint WebImages::Get(const std::string& resourcePath, int rasterWidth, int rasterHeight,
+                      bool& pending) {
+    pending = false;
+    if (engine::DynamicImage::IsDynamic(resourcePath)) {
+        const GLuint t = GetDynamic(resourcePath);
+        pending = t == 0;
+        return t;
+    }
     Info& info = Lookup(resourcePath);
+    if (info.pending) {
+        pending = waiting_ = true;
+        return 0;
+    }
     if (!info.ok) return 0;
     float scale = 1.0f;
     if (info.svg) {
@@ -326,7 +400,9 @@ void WebRenderer::AddGeometry(const engine::DrawCommand& cmd, const engine::Came
     GLuint tex = 0;
     engine::Color c = cmd.color;
     if (!cmd.image.empty()) {
-        tex = images_.Get(cmd.image.path(), cmd.rasterWidth, cmd.rasterHeight);
+        bool pending = false;
+        tex = images_.Get(cmd.image.path(), cmd.rasterWidth, cmd.rasterHeight, pending);
+        if (pending) return;  // drawn once the browser has decoded it
         if (tex == 0) c = {1.0f, 0.0f, 1.0f, cmd.color.a};  // missing picture stand-in
     }
     Use(tex);
@@ -410,6 +486,7 @@ void WebRenderer::Flush() {
 
 void WebRenderer::DrawWorld(int width, int height) {
     lastDrawCalls_ = 0;
+    images_.BeginDraw();
     glViewport(0, 0, width, height);
     engine::Camera* camera = engine::Camera::main();
     engine::Color bg = camera != nullptr ? camera->backgroundColor : engine::Color::black();

@@ -23,7 +23,9 @@ class Camera;
 namespace platform::web {
 
 /// Pictures as textures: SVG rasterised at the wanted size rounded up to a scale step, other
-/// pictures once. Also the engine's source of natural picture sizes.
+/// pictures once; pictures made or fetched at run time are decoded by the browser first (drawn
+/// from the frame after), and dynamic pictures are uploaded again whenever their pixels
+/// change. Also the engine's source of natural picture sizes.
 class WebImages final : public engine::IImageInfo {
 public:
     WebImages() = default;
@@ -31,26 +33,42 @@ public:
     WebImages(const WebImages&) = delete;
     WebImages& operator=(const WebImages&) = delete;
 
-    /// 0 (after one error line per picture) when missing or not decoded by the loader.
-    GLuint Get(const std::string& resourcePath, int rasterWidth, int rasterHeight);
+    /// 0 (after one error line per picture) when missing or undecodable; 0 with `pending`
+    /// set when nothing is to be drawn yet (the browser still decodes it, or a dynamic
+    /// picture is gone).
+    GLuint Get(const std::string& resourcePath, int rasterWidth, int rasterHeight,
+               bool& pending);
     bool ImageSize(const std::string& resourcePath, int& width, int& height) override;
     void EndFrame();
     size_t textureCount() const { return textures_.size(); }
+    void BeginDraw() { waiting_ = false; }
+    /// Whether a picture of the last draw was still being decoded.
+    bool waiting() const { return waiting_; }
 
 private:
     struct Info {
         std::string file;
         int width = 0, height = 0;
         bool svg = false, ok = false;
+        bool pending = false;  // a run-time picture the browser is decoding
+    };
+    struct Dynamic {
+        GLuint texture = 0;
+        uint64_t version = 0;
     };
     struct Entry {
         GLuint texture = 0;
         long lastUsed = 0;
     };
     Info& Lookup(const std::string& resourcePath);
+    /// Follows a run-time picture's decoding; its size once decoded.
+    void Poll(const std::string& resourcePath, Info& info);
+    GLuint GetDynamic(const std::string& path);
     void ReportOnce(const std::string& key, const std::string& message);
 
     std::map<std::string, Info> infos_;
+    std::map<std::string, Dynamic> dynamic_;
+    bool waiting_ = false;
     std::map<std::pair<std::string, int>, Entry> textures_;  // (path, scale in 1/8 steps)
     std::set<std::string> reported_;
     long frame_ = 0;
