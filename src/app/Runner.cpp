@@ -124,8 +124,9 @@ void Runner::ExpandPointer(const ScriptCommand& c) {
     const int up = static_cast<int>(engine::InputEvent::Kind::PointerUp);
     const int move = static_cast<int>(engine::InputEvent::Kind::PointerMove);
     auto at = [this](int id, bool screen, float x, float y, int kind) {
-        return PointerAt(id, screen, x, y, kind) ? Outcome{}
-                                                 : Outcome{"no camera to convert world coordinates"};
+        return PointerAt(id, screen, x, y, kind)
+                   ? Outcome{}
+                   : Outcome{"no camera to convert world coordinates"};
     };
     switch (c.kind) {
         case K::Down:

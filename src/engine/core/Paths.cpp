@@ -22,10 +22,9 @@ int HexValue(char c) {
 
 bool FilePathFromUrl(const std::string& url, std::string& path, std::string& why) {
     std::string rest = url.substr(7);
-    if (rest.size() >= 10 && std::equal(rest.begin(), rest.begin() + 10, "localhost/",
-                                        [](char x, char y) {
-                                            return std::tolower(static_cast<unsigned char>(x)) == y;
-                                        }))
+    if (rest.size() >= 10 &&
+        std::equal(rest.begin(), rest.begin() + 10, "localhost/",
+                   [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; }))
         rest.erase(0, 9);
     if (rest.empty() || rest[0] != '/') {
         why = "file URL with a host or without an absolute path";
@@ -51,7 +50,6 @@ bool FilePathFromUrl(const std::string& url, std::string& path, std::string& why
     path = firstNonSlash == std::string::npos ? "/" : "/" + decoded.substr(firstNonSlash);
     return true;
 }
-
 
 bool IsInsideFolder(const std::string& path, const std::string& folder) {
     if (folder.empty() || path.empty()) return false;

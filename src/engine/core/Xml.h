@@ -1,8 +1,8 @@
 // A small XML reader for the documents the game reads itself (catalogues, VAST advert
 // answers): elements, their attributes and their text, as a tree. Comments and processing
-// instructions are read past. Document type declarations are refused (no entity may expand), and so are
-// documents nested deeper than `maxDepth` or with more than `maxElements` elements. std only,
-// so every build (the browser's too) reads XML the same way.
+// instructions are read past. Document type declarations are refused (no entity may expand),
+// and so are documents nested deeper than `maxDepth` or with more than `maxElements` elements.
+// std only, so every build (the browser's too) reads XML the same way.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
 #include "platform/ads/VastReader.h"
 
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,8 +89,7 @@ void ReadLinear(const XmlElement* adBody, VastAd& ad) {
             ad.durationSeconds = duration;
         double skip = 0.0;
         const std::string* offset = linear->Attribute("skipoffset");
-        if (offset != nullptr &&
-            VastReader::ParseOffset(Trim(*offset), ad.durationSeconds, skip))
+        if (offset != nullptr && VastReader::ParseOffset(Trim(*offset), ad.durationSeconds, skip))
             ad.skipOffsetSeconds = skip;
         for (const XmlElement* m : Children(Child(linear, "MediaFiles"), "MediaFile")) {
             if (ad.mediaFiles.size() >= VastReader::MAX_URLS) break;

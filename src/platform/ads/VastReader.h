@@ -1,6 +1,7 @@
 // The reader of IAB VAST documents (versions 3 and 4): what one answer of an ad server holds,
 // for the adverts our player can show. Only the standard library and the engine's XML reader,
-// so the fuzz target builds it alone and the browser build reads adverts the same way. Nothing here fetches or trusts an address: the caller checks them.
+// so the fuzz target builds it alone and the browser build reads adverts the same way. Nothing
+// here fetches or trusts an address: the caller checks them.
 #pragma once
 
 #include <cstddef>

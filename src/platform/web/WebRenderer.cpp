@@ -159,8 +159,8 @@ WebImages::Info& WebImages::Lookup(const std::string& resourcePath) {
     }
     // The loader decoded the shipped pictures; one made or fetched since is decoded now.
     if (wm_picture_size(info.file.c_str(), &w, &h) != 0) {
-        info.ok = sized || (w <= engine::Sprite::MAX_PICTURE_SIDE &&
-                            h <= engine::Sprite::MAX_PICTURE_SIDE);
+        info.ok = sized ||
+                  (w <= engine::Sprite::MAX_PICTURE_SIDE && h <= engine::Sprite::MAX_PICTURE_SIDE);
         if (!sized) info.width = w, info.height = h;
     } else if (sized || why.empty()) {
         info.pending = true;
@@ -402,7 +402,7 @@ void WebRenderer::AddGeometry(const engine::DrawCommand& cmd, const engine::Came
     if (!cmd.image.empty()) {
         bool pending = false;
         tex = images_.Get(cmd.image.path(), cmd.rasterWidth, cmd.rasterHeight, pending);
-        if (pending) return;  // drawn once the browser has decoded it
+        if (pending) return;                                // drawn once the browser has decoded it
         if (tex == 0) c = {1.0f, 0.0f, 1.0f, cmd.color.a};  // missing picture stand-in
     }
     Use(tex);

@@ -36,8 +36,7 @@ public:
     /// 0 (after one error line per picture) when missing or undecodable; 0 with `pending`
     /// set when nothing is to be drawn yet (the browser still decodes it, or a dynamic
     /// picture is gone).
-    GLuint Get(const std::string& resourcePath, int rasterWidth, int rasterHeight,
-               bool& pending);
+    GLuint Get(const std::string& resourcePath, int rasterWidth, int rasterHeight, bool& pending);
     bool ImageSize(const std::string& resourcePath, int& width, int& height) override;
     void EndFrame();
     size_t textureCount() const { return textures_.size(); }
