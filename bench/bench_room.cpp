@@ -15,6 +15,8 @@
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "game/core/IObject.h"
+#include "game/core/InteractiveSystem.h"
+#include "game/flow/SceneManager.h"
 #include "game/flow/RoomKeeper.h"
 #include "game/supermarket/object/IOCheckout.h"
 #include "game/supermarket/object/IOFood.h"
@@ -138,6 +140,47 @@ void BM_SupermarketFrameDrawn(benchmark::State& state) {
     engine::Engine::Reset();
 }
 BENCHMARK(BM_SupermarketFrameDrawn)->Unit(benchmark::kMillisecond);
+
+// The floors upstairs drawn, each looking at its activity: the upper floor at its dressing
+// mirror with a monster in front of it, the roof garden at its growing bench.
+void UpperRoomDrawn(benchmark::State& state, const char* room, float cameraX) {
+    LoadRoom();
+    platform::headless::HeadlessBackend backend(1280, 720);
+    backend.SetRenderEveryFrame(true);
+    engine::Engine::Instance().SetBackend(&backend);
+    engine::Node* roomNode = nullptr;
+    for (engine::Node* root : engine::Engine::Instance().Roots())
+        if (root->name == room) roomNode = root;
+    if (roomNode == nullptr) {
+        state.SkipWithError("no such room");
+        return;
+    }
+    auto* system = roomNode->GetComponent<Core::Systems::InteractiveSystem>();
+    Core::SceneManager::SetScene(system);
+    engine::Engine::Instance().Step(1.0f / 60.0f);
+    system->CameraPositionX(cameraX);
+    if (std::string(room) == "Upper Floor") {
+        engine::Node* monster =
+            engine::Instantiate(engine::Prefab::Load("Characters/Blue Monster"), roomNode);
+        if (monster != nullptr) monster->SetPosition({cameraX, 1.6f, 10.0f});
+    }
+    for (int i = 0; i < 60; ++i)
+        engine::Engine::Instance().Step(1.0f / 60.0f);
+    RunFrames(state);
+    const auto& r = backend.renderer();
+    state.counters["commands"] = static_cast<double>(r.lastCommandCount());
+    state.counters["drawn"] = static_cast<double>(r.lastDrawnCount());
+    engine::Engine::Instance().SetBackend(nullptr);
+    engine::Engine::Reset();
+}
+void BM_UpperFloorFrameDrawn(benchmark::State& state) {
+    UpperRoomDrawn(state, "Upper Floor", 18.4f);
+}
+BENCHMARK(BM_UpperFloorFrameDrawn)->Unit(benchmark::kMillisecond);
+void BM_RoofGardenFrameDrawn(benchmark::State& state) {
+    UpperRoomDrawn(state, "Roof Garden", 9.6f);
+}
+BENCHMARK(BM_RoofGardenFrameDrawn)->Unit(benchmark::kMillisecond);
 
 // Drawing alone: the settled room drawn again and again without a logic step in between, so
 // the allocation counter sees only the renderer.

@@ -632,6 +632,87 @@ snd_monster_giggle() {
 	emit "monster giggle" monster_giggle -9
 }
 
+# --- the roof garden and the upper floor --------------------------------------
+
+snd_seed_drop() {
+	# a pinch of seeds pattering into soil: a short dry patter and a soft pat
+	crackle sd_patter 0.22 7 2000 6000 121
+	gen sd_pat synth 0.08 brownnoise lowpass 700 fade q 0.003 0.08 0.07
+	at sd_pat_at sd_pat 0.16
+	mix sd 0.7 sd_patter 0.8 sd_pat_at
+	fx seed_drop sd fade h 0.005 0.24 0.08
+	emit "seed drop" seed_drop
+}
+
+snd_watering() {
+	# water poured from a can: a hiss of falling drops with little bubbles in it
+	local i parts=() t
+	gen wa_hiss synth 1.1 pinknoise highpass 900 lowpass 5000 fade q 0.08 1.1 0.35
+	for i in 0 1 2 3 4 5; do
+		rnd; t=$((1100 + R % 900))
+		bubble "wa_b$i" 0.05 "$t" "$((t + 700))"
+		rnd; at "wa_ba$i" "wa_b$i" "0.$((10 + i * 13 + R % 6))"
+		parts+=(0.25 "wa_ba$i")
+	done
+	mix wa 0.5 wa_hiss "${parts[@]}"
+	fx watering wa lowpass 6000
+	emit watering watering
+}
+
+snd_grow_pop() {
+	# a plant growing a step: a rising soft "bloop" and a small sparkle
+	gen gp_bloop synth 0.16 sine 380/900 fade q 0.004 0.16 0.1
+	genN 2 gp_spark synth 0.3 sine 2093 sine 3136 fade q 0.002 fade l 0 0 0.3 remix 1v0.5,2v0.25
+	at gp_spark_at gp_spark 0.1
+	mix gp 0.8 gp_bloop 0.3 gp_spark_at
+	fx grow_pop gp lowpass 7000
+	emit "grow pop" grow_pop -6
+}
+
+snd_soil_tip() {
+	# a pot tipped out: soil crumbling and a dull knock of the empty pot
+	crackle st_crumble 0.35 5 300 1800 131
+	gen st_knock synth 0.09 sine 240/150 fade q 0.001 fade l 0 0 0.09
+	at st_knock_at st_knock 0.3
+	mix st 0.8 st_crumble 0.7 st_knock_at
+	fx soil_tip st lowpass 5000 fade h 0.01 0.42 0.1
+	emit "soil tip" soil_tip
+}
+
+# chirp NAME FROM_HZ TO_HZ SECONDS : one quick bird chirp, a sweep with a flutter
+chirp() { gen "$1" synth "$4" sine "$2/$3" tremolo 38 30 fade q 0.004 "$4" "$(awk -v l="$4" 'BEGIN { print l / 2 }')"; }
+
+snd_bird_chirp() {
+	# a little bird answering a tap: two quick chirps and a trill
+	chirp bc_1 2800 4200 0.08
+	chirp bc_2 3400 2600 0.1
+	at bc_2_at bc_2 0.13
+	chirp bc_3 3000 3800 0.05
+	at bc_3_at bc_3 0.3
+	at bc_4_at bc_3 0.37
+	mix bc 0.7 bc_1 0.7 bc_2_at 0.5 bc_3_at 0.5 bc_4_at
+	fx bird_chirp bc lowpass 8000
+	emit "bird chirp" bird_chirp -6
+}
+
+snd_pinwheel() {
+	# a pinwheel spun by a finger: an airy whirr that speeds up and slows down
+	gen pw_air synth 0.9 pinknoise bandpass 1800 1q tremolo 18 70 fade q 0.1 0.9 0.5
+	gen pw_tick synth 0.9 square 24/9 vol 0.2 lowpass 2000 fade q 0.1 0.9 0.5
+	mix pw 0.7 pw_air 0.4 pw_tick
+	fx pinwheel pw lowpass 6000
+	emit pinwheel pinwheel
+}
+
+snd_fabric_swish() {
+	# cloth brushed by a hand: a soft, short swish
+	gen fs_swish synth 0.3 pinknoise bandpass 1400 0.7q fade q 0.06 0.3 0.2
+	crackle fs_grain 0.3 9 2500 6000 141
+	mix fs 0.8 fs_swish 0.15 fs_grain
+	fx fabric_swish fs lowpass 6500
+	emit "fabric swish" fabric_swish
+}
+
 # ---------------------------------------------------------------------------
 # Music. Every piece is a loop of a minute or more, built from 8-bar sections
 # in the shape A A' B A'': the tune, the tune answered, a bridge on other
@@ -969,6 +1050,74 @@ snd_speaker_tune_2() {
 	emit_loop t2_dry "speaker tune 2"
 }
 
+# The upper floor's own tune: 32 bars of 4/4 at 105 BPM (73.1 s), a light
+# gavotte in F written in C. A: the music box over an oom-pah bass and off-beat
+# chords. A': the flute over the rocking harp. B: a bridge through A minor on
+# the flute over held chords. A'': the music box again with a glockenspiel.
+snd_upper_floor_music() {
+	tempo 105
+	TRANSPOSE=5
+	local tune=(
+		E5:2 G5:2 C6:2 G5:2 A5:3 G5:1 E5:4 F5:2 A5:2 D5:2 F5:2 E5:2 D5:2 C5:4
+		E5:2 G5:2 C6:2 E6:2 D6:3 C6:1 A5:4 G5:2 F5:2 E5:2 D5:2 C5:6 r:2)
+	local a_chords=(C Am F C C Am G C)
+	track up_a_tune melody "${tune[@]}"
+	oompah up_a_bass "${a_chords[@]}"
+	offbeats up_a_chords "${a_chords[@]}"
+	mix up_a 0.6 up_a_tune 0.45 up_a_bass 0.3 up_a_chords
+
+	track up_a2_tune flute "${tune[@]}"
+	arpeggios up_a2_harp "${a_chords[@]}"
+	mix up_a2 0.45 up_a2_tune 0.45 up_a_bass 0.24 up_a2_harp
+
+	local b_chords=(Am Em F C Dm Am F G)
+	track up_b_tune flute \
+		A5:4 C6:2 B5:2 G5:4 E5:4 F5:3 G5:1 A5:2 F5:2 E5:6 G5:2 \
+		D5:2 F5:2 A5:2 D6:2 C6:4 A5:4 F5:2 A5:2 C6:2 A5:2 G5:4 B4:2 D5:2
+	track up_b_bass bass A2:8 E2:8 F2:8 C3:8 D3:8 A2:8 F2:8 G2:4 D3:4
+	pads up_b_pads 8 "${b_chords[@]}"
+	mix up_b 0.4 up_b_tune 0.4 up_b_bass 0.3 up_b_pads
+
+	track up_a3_bell bell "${tune[@]}"
+	mix up_a3 0.55 up_a_tune 0.45 up_a_bass 0.3 up_a_chords 0.16 up_a3_bell
+
+	chain up_dry up_a up_a2 up_b up_a3
+	emit_loop up_dry "upper floor music"
+}
+
+# The roof garden's ambience: birdsong over soft held chords, 24 bars of 4/4 at
+# 90 BPM (64 s) in G written in C, with a harp rocking through the middle
+# eight bars. The birds sing short phrases at irregular moments.
+snd_roof_garden_music() {
+	tempo 90
+	TRANSPOSE=7
+	local chords=(C Am F G C Em F C C Am Dm G Em Am F G C Am F G C F G C)
+	pads rg_pads 8 "${chords[@]}"
+	arpeggios rg_harp Am F C G Am F G C
+	gap rg_quiet "$((64 * EIGHTH))"
+	chain rg_harp_mid rg_quiet rg_harp rg_quiet
+	local len=$((24 * 8 * EIGHTH)) total=0 parts=() g k
+	chirp rg_c1 2800 4200 0.08
+	chirp rg_c2 3500 2500 0.1
+	chirp rg_c3 3100 3900 0.05
+	gap rg_g1 "$((RATE / 25))"
+	chain rg_p0 rg_c1 rg_g1 rg_c2
+	chain rg_p1 rg_c3 rg_g1 rg_c3 rg_g1 rg_c3 rg_g1 rg_c1
+	chain rg_p2 rg_c2 rg_g1 rg_c1 rg_g1 rg_c1
+	SEED=151
+	while ((total < len)); do
+		rnd; k=$((R % 3))
+		rnd; g=$((RATE * 7 / 10 + R % (RATE * 3)))
+		gap "rg_gap$g" "$g"
+		parts+=("rg_p$k" "rg_gap$g")
+		total=$((total + RATE / 2 + g))
+	done
+	chain rg_birds_raw "${parts[@]}"
+	fx rg_birds rg_birds_raw trim 0 "${len}s" lowpass 8000
+	mix rg_dry 0.35 rg_pads 0.2 rg_harp_mid 0.35 rg_birds
+	emit_loop rg_dry "roof garden music"
+}
+
 # ---------------------------------------------------------------------------
 
 snd_drop
@@ -1007,10 +1156,19 @@ snd_paper_flap
 snd_clock_tick
 snd_glass_tap
 snd_monster_giggle
+snd_seed_drop
+snd_watering
+snd_grow_pop
+snd_soil_tip
+snd_bird_chirp
+snd_pinwheel
+snd_fabric_swish
 snd_background_music
 snd_start_music
 snd_speaker_tune_1
 snd_speaker_tune_2
+snd_upper_floor_music
+snd_roof_garden_music
 
 # ---------------------------------------------------------------------------
 # Check every file: it must exist, be audible, and have a sensible length.

@@ -24,7 +24,12 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scenes.h"
+#include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
+#include "game/core/InteractiveSystem.h"
+#include "game/flow/SceneManager.h"
+#include "game/supermarket/object/IOGarden.h"
+#include "game/world/MirrorImage.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace {
@@ -199,6 +204,46 @@ TEST_F(FrameAllocTest, DrawnFrameAllocatesNothing) {
     Settle(10);
     EXPECT_EQ(Count(30, [](int) {}), 0);
     EXPECT_EQ(Drag({-13.3f, 4.4f}, 90, 60), 0);  // and with the milk in hand
+}
+
+// The floors upstairs, each at its own activity: the upper floor's dressing mirror showing a
+// monster, the roof garden's pot growing. Neither their logic nor their drawing allocates.
+TEST_F(FrameAllocTest, UpperRoomsAllocateNothing) {
+    struct Case {
+        const char* room;
+        float cameraX;
+    };
+    for (const Case c : {Case{"Upper Floor", 18.4f}, Case{"Roof Garden", 9.6f}}) {
+        engine::Node* roomNode = nullptr;
+        for (engine::Node* root : Engine::Instance().Roots())
+            if (root->name == c.room) roomNode = root;
+        ASSERT_NE(roomNode, nullptr) << c.room;
+        auto* room = roomNode->GetComponent<Core::Systems::InteractiveSystem>();
+        Core::SceneManager::SetScene(room);
+        Settle(2);
+        room->CameraPositionX(c.cameraX);
+        Core::MirrorImage* mirror = nullptr;
+        if (std::string(c.room) == "Upper Floor") {
+            engine::Node* monster =
+                engine::Instantiate(engine::Prefab::Load("Characters/Blue Monster"), roomNode);
+            ASSERT_NE(monster, nullptr);
+            monster->SetPosition({18.4f, 1.6f, 10.0f});
+            mirror = roomNode->Find("Dressing Mirror")->GetComponent<Core::MirrorImage>();
+        } else {
+            auto* pot = roomNode->Find("Growing Pot 1")->GetComponent<SuperMarket::Object::IOPlantPot>();
+            ASSERT_TRUE(pot->Sow(roomNode->Find("Crop Templates/Carrot")));
+            pot->Water();
+        }
+        Settle(90);  // the watering drops are gone again
+        if (mirror != nullptr) EXPECT_GT(mirror->ShownParts(), 8) << c.room;
+        EXPECT_EQ(Count(120, [](int) {}), 0) << c.room;
+        platform::headless::HeadlessBackend backend(1280, 720);
+        backend.SetRenderEveryFrame(true);
+        Engine::Instance().SetBackend(&backend);
+        Settle(20);
+        EXPECT_EQ(Count(30, [](int) {}), 0) << c.room << " drawn";
+        Engine::Instance().SetBackend(nullptr);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ public:
     static constexpr int CLOCK = 40;
     static constexpr int TABLE_SHELF = 41;
     static constexpr int CANDY = 42;
+    /// A plant pot of the roof garden: seeds and the watering can are offered to it.
+    static constexpr int POT = 43;
+    /// Clothes worn at a character's neck (scarves, bow ties, capes).
+    static constexpr int CLOTHES = 44;
 };
 
 }  // namespace Core

@@ -42,13 +42,27 @@ void SceneManager::Awake() {
 void SceneManager::Start() {
     if (!iSystems.empty()) SetScene(iSystems[0].get());
     if (GameManager* gm = GameManager::Instance()) gm->ShowBackButton(true);
-    if (backgroundMusic) {
+    if (backgroundMusic || !roomMusic.empty()) {
         auto* source = node()->AddComponent<engine::AudioSource>();
-        source->clip = backgroundMusic;
         source->loop = true;
         source->music = true;
-        source->Play();
+        musicSource = source;
+        PlayRoomMusic();
     }
+}
+
+engine::AudioClip* SceneManager::MusicOf(const InteractiveSystem* iSystem) const {
+    for (size_t i = 0; i < iSystems.size() && i < roomMusic.size(); ++i)
+        if (iSystems[i].get() == iSystem && roomMusic[i]) return roomMusic[i].get();
+    return backgroundMusic.get();
+}
+
+void SceneManager::PlayRoomMusic() {
+    if (!musicSource) return;
+    engine::AudioClip* clip = MusicOf(currentISystem.get());
+    if (clip == nullptr || (musicSource->clip.get() == clip && musicSource->isPlaying())) return;
+    musicSource->clip = clip;
+    musicSource->Play();
 }
 
 void SceneManager::OnDestroy() {
@@ -70,6 +84,7 @@ void SceneManager::SwitchTo(InteractiveSystem* iSystem) {
     currentISystem = iSystem;
     iSystem->node()->SetActive(true);
     if (palette) palette->SwitchISystem(iSystem);
+    PlayRoomMusic();
 }
 
 engine::Routine SceneManager::DisableSound(float seconds) {
@@ -108,6 +123,7 @@ void SceneManager::VisitFields(engine::FieldVisitor& v) {
     Component::VisitFields(v);
     engine::Visit(v, "backgroundMusic", backgroundMusic);
     engine::Visit(v, "iSystems", iSystems);
+    engine::Visit(v, "roomMusic", roomMusic);
 }
 
 void SceneManager::DumpState(nlohmann::json& out) const {

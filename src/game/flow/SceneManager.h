@@ -27,6 +27,9 @@ public:
 
     engine::Ref<engine::AudioClip> backgroundMusic;
     std::vector<engine::Ref<Systems::InteractiveSystem>> iSystems;
+    /// Each room's own music, in the order of `iSystems` (a floor's tune, the garden's birds);
+    /// a room without one plays `backgroundMusic`.
+    std::vector<engine::Ref<engine::AudioClip>> roomMusic;
     engine::Ref<Systems::InteractiveSystem> currentISystem;
     engine::Ref<Enitites::IEPalette> palette;
 
@@ -57,6 +60,11 @@ public:
 private:
     engine::Routine CameraRoutine(engine::Vector2 point);
     void SwitchTo(Systems::InteractiveSystem* iSystem);
+    /// The music of `iSystem`: its own, else the background music.
+    engine::AudioClip* MusicOf(const Systems::InteractiveSystem* iSystem) const;
+    /// Plays the active room's music on the music source, from the top when it changes.
+    void PlayRoomMusic();
+    engine::Ref<engine::AudioSource> musicSource;
     static inline engine::Ref<SceneManager> instance;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Animator.h"
 #include "game/characters/IECharacterEyes.h"
+#include "game/characters/IECharacterNeck.h"
 #include "game/characters/IEHand.h"
 #include "game/characters/IEHead.h"
 #include "game/characters/IEMouth.h"
@@ -81,6 +82,10 @@ inline std::unique_ptr<Node> BuildCharacter(const std::string& name, Vector3 loc
         glasses->SetLocalPosition({0.0f, 0.1f, -0.02f});
         glasses->AddComponent<engine::BoxCollider2D>()->SetSize({1.3f, 0.6f});
         glasses->AddComponent<Core::Enitites::Character::IECharacterEyes>();
+        Node* neck = Node::Create("Neck", n->Find("Body"));
+        neck->SetLocalPosition({0.0f, 1.8f, -0.025f});
+        neck->AddComponent<engine::BoxCollider2D>()->SetSize({1.4f, 0.5f});
+        neck->AddComponent<Core::Enitites::Character::IECharacterNeck>();
         Node* mouth = face->Find("Mouth");
         mouth->AddComponent<engine::BoxCollider2D>()->SetSize({0.8f, 0.6f});
         mouth->AddComponent<Core::Enitites::Character::IECharacterMouth>()->localZ = -0.04f;
