@@ -230,7 +230,8 @@ TEST_F(FrameAllocTest, UpperRoomsAllocateNothing) {
             monster->SetPosition({18.4f, 1.6f, 10.0f});
             mirror = roomNode->Find("Dressing Mirror")->GetComponent<Core::MirrorImage>();
         } else {
-            auto* pot = roomNode->Find("Growing Pot 1")->GetComponent<SuperMarket::Object::IOPlantPot>();
+            auto* pot =
+                roomNode->Find("Growing Pot 1")->GetComponent<SuperMarket::Object::IOPlantPot>();
             ASSERT_TRUE(pot->Sow(roomNode->Find("Crop Templates/Carrot")));
             pot->Water();
         }

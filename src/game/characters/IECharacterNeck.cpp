@@ -36,9 +36,8 @@ void IECharacterNeck::HandleInteractee(IObject* interactee) {
     interactee->SetParent(this, nullptr);
     const engine::Vector3 target(0.0f, PlacementY(interactee),
                                  localZ + (clothes != nullptr ? clothes->wornZ : 0.0f));
-    interactee->MoveTo(target,
-                       Library::LerpFunction::GetPlacementFunction(interactee->Bottom() < Top()),
-                       true);
+    interactee->MoveTo(
+        target, Library::LerpFunction::GetPlacementFunction(interactee->Bottom() < Top()), true);
     if (clothes != nullptr && !clothes->acceptSound)
         PlaySound(acceptInterateeSound.get(), true, false);
 }

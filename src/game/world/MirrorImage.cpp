@@ -33,8 +33,7 @@ void MirrorImage::Start() {
     room_ = node()->GetComponentInParent<Systems::InteractiveSystem>();
     if (auto* own = node()->GetComponent<SpriteRenderer>()) sortingOrder_ = own->sortingOrder;
     Node* glass = Node::Create("Reflection", node());
-    glass->SetLocalPosition(
-        Vector3(glassCentre.x, glassCentre.y - glassSize.y / 2.0f, GLASS_Z));
+    glass->SetLocalPosition(Vector3(glassCentre.x, glassCentre.y - glassSize.y / 2.0f, GLASS_Z));
     glass_ = glass;
     for (int i = 0; i < POOL; ++i) {
         Node* part = Node::Create("Part " + std::to_string(i), glass);
@@ -95,8 +94,9 @@ void MirrorImage::Copy(const Node& n, const Node& body, float anchor) {
             const int key = SpriteRenderer::SortingGroupOrderOf(&n) + r->sortingOrder;
             SpriteRenderer* part = parts_[shown_].get();
             Node* pn = part->node();
-            pn->SetLocalPosition(Vector3(
-                x, y, -ORDER_STEP * static_cast<float>(key) + DEPTH_STEP * std::clamp(rel.z, -1.0f, 1.0f)));
+            pn->SetLocalPosition(Vector3(x, y,
+                                         -ORDER_STEP * static_cast<float>(key) +
+                                             DEPTH_STEP * std::clamp(rel.z, -1.0f, 1.0f)));
             pn->SetLocalRotation(-(n.rotation() - body.rotation()));
             const Vector3 ls = n.lossyScale() * (unit * s);
             pn->SetLocalScale(Vector3(ls.x, ls.y, 1.0f));
@@ -109,7 +109,8 @@ void MirrorImage::Copy(const Node& n, const Node& body, float anchor) {
             ++shown_;
         }
     }
-    for (size_t i = 0; i < n.childCount(); ++i) Copy(*n.GetChild(i), body, anchor);
+    for (size_t i = 0; i < n.childCount(); ++i)
+        Copy(*n.GetChild(i), body, anchor);
 }
 
 void MirrorImage::HideFrom(int first) {

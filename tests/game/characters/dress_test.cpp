@@ -24,8 +24,7 @@ protected:
         CharacterRoomTest::SetUp();
         neck = Part<IECharacterNeck>("Body/Neck");
     }
-    IOClothes* Clothes(const std::string& name, Vector3 pos, float wornY, float wornZ,
-                       int order) {
+    IOClothes* Clothes(const std::string& name, Vector3 pos, float wornY, float wornZ, int order) {
         return Good<IOClothes>(
             name, pos, {1.1f, 0.5f}, [](Node*) {},
             [&](IOClothes& c) {
@@ -125,8 +124,7 @@ protected:
         std::vector<engine::SpriteRenderer*> out;
         Node* glass = mirrorNode->Find("Reflection");
         for (size_t i = 0; i < glass->childCount(); ++i)
-            if (auto* r = glass->GetChild(i)->GetComponent<engine::SpriteRenderer>();
-                r->enabled())
+            if (auto* r = glass->GetChild(i)->GetComponent<engine::SpriteRenderer>(); r->enabled())
                 out.push_back(r);
         return out;
     }
@@ -176,7 +174,8 @@ TEST_F(MirrorTest, TheReflectionStaysInsideTheGlassAndTheNearestMonsterShows) {
     character->node()->SetPosition({1.6f, -3, 10});
     Step();
     ASSERT_EQ(mirror->Reflected(), character);
-    for (auto* r : Shown()) EXPECT_LE(std::fabs(r->node()->localPosition().x), 0.9f + 1e-4f);
+    for (auto* r : Shown())
+        EXPECT_LE(std::fabs(r->node()->localPosition().x), 0.9f + 1e-4f);
     auto* other = AddCharacter(roomNode, "Pink", {-0.3f, -3, 12});
     Step();
     EXPECT_EQ(mirror->Reflected(), other);

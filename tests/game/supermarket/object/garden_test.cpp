@@ -171,8 +171,9 @@ TEST_F(GardenTest, TapEmptiesAPotWhateverIsInIt) {
         int frames;  // after sowing and (when > 0) watering
         IOPlantPot::Stage before;
     };
-    for (const Case c : {Case{"sown", -1, IOPlantPot::SOWN}, Case{"growing", 100, IOPlantPot::GROWING},
-                         Case{"ripe", 1820, IOPlantPot::RIPE}}) {
+    for (const Case c :
+         {Case{"sown", -1, IOPlantPot::SOWN}, Case{"growing", 100, IOPlantPot::GROWING},
+          Case{"ripe", 1820, IOPlantPot::RIPE}}) {
         ASSERT_TRUE(pot->Sow(carrot)) << c.what;
         if (c.frames >= 0) {
             pot->Water();
@@ -224,18 +225,30 @@ TEST_F(GardenTest, KeptGrowthComesBackAndBrokenEntriesLeaveThePotEmpty) {
     };
     const Case cases[] = {
         {"nothing", nlohmann::json::object(), IOPlantPot::EMPTY, 0.0f},
-        {"stage not a number", {{"stage", "two"}, {"crop", "Crop Templates/Carrot"}},
-         IOPlantPot::EMPTY, 0.0f},
-        {"stage out of range", {{"stage", 7}, {"crop", "Crop Templates/Carrot"}},
-         IOPlantPot::EMPTY, 0.0f},
-        {"crop not in the room", {{"stage", 2}, {"crop", "Nowhere/Carrot"}, {"grown", 3}},
-         IOPlantPot::EMPTY, 0.0f},
-        {"grown negative", {{"stage", 2}, {"crop", "Crop Templates/Carrot"}, {"grown", -40}},
-         IOPlantPot::GROWING, 0.0f},
-        {"grown not finite", {{"stage", 2}, {"crop", "Crop Templates/Carrot"}, {"grown", nan}},
-         IOPlantPot::GROWING, 0.0f},
-        {"ripe without its crop", {{"stage", 3}, {"crop", "Crop Templates/Carrot"}},
-         IOPlantPot::EMPTY, 0.0f},
+        {"stage not a number",
+         {{"stage", "two"}, {"crop", "Crop Templates/Carrot"}},
+         IOPlantPot::EMPTY,
+         0.0f},
+        {"stage out of range",
+         {{"stage", 7}, {"crop", "Crop Templates/Carrot"}},
+         IOPlantPot::EMPTY,
+         0.0f},
+        {"crop not in the room",
+         {{"stage", 2}, {"crop", "Nowhere/Carrot"}, {"grown", 3}},
+         IOPlantPot::EMPTY,
+         0.0f},
+        {"grown negative",
+         {{"stage", 2}, {"crop", "Crop Templates/Carrot"}, {"grown", -40}},
+         IOPlantPot::GROWING,
+         0.0f},
+        {"grown not finite",
+         {{"stage", 2}, {"crop", "Crop Templates/Carrot"}, {"grown", nan}},
+         IOPlantPot::GROWING,
+         0.0f},
+        {"ripe without its crop",
+         {{"stage", 3}, {"crop", "Crop Templates/Carrot"}},
+         IOPlantPot::EMPTY,
+         0.0f},
         {"sown", {{"stage", 1}, {"crop", "Crop Templates/Carrot"}}, IOPlantPot::SOWN, 0.0f},
     };
     int n = 0;
