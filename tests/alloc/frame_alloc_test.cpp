@@ -231,12 +231,14 @@ TEST_F(FrameAllocTest, UpperRoomsAllocateNothing) {
             mirror = roomNode->Find("Dressing Mirror")->GetComponent<Core::MirrorImage>();
         } else {
             auto* pot =
-                roomNode->Find("Growing Pot 1")->GetComponent<SuperMarket::Object::IOPlantPot>();
+                roomNode->Find("Growing Bench/Growing Pot 1")->GetComponent<SuperMarket::Object::IOPlantPot>();
             ASSERT_TRUE(pot->Sow(roomNode->Find("Crop Templates/Carrot")));
             pot->Water();
         }
         Settle(90);  // the watering drops are gone again
-        if (mirror != nullptr) EXPECT_GT(mirror->ShownParts(), 8) << c.room;
+        if (mirror != nullptr) {
+            EXPECT_GT(mirror->ShownParts(), 8) << c.room;
+        }
         EXPECT_EQ(Count(120, [](int) {}), 0) << c.room;
         platform::headless::HeadlessBackend backend(1280, 720);
         backend.SetRenderEveryFrame(true);
