@@ -14,7 +14,10 @@ problem() {
   fail=1
 }
 
-[[ -x "$PREFIX/bin/wobblemart" ]] || problem "no program at $PREFIX/bin/wobblemart"
+# bin/ from `cmake --install`; games/ in the Debian package, as Debian keeps games.
+PROGRAM="$PREFIX/bin/wobblemart"
+[[ -x "$PROGRAM" ]] || PROGRAM="$PREFIX/games/wobblemart"
+[[ -x "$PROGRAM" ]] || problem "no program at $PREFIX/bin/wobblemart or $PREFIX/games/wobblemart"
 # Every data file the game ships, the built sample bundle among them; the bundle's sources are
 # not read at run time.
 while IFS= read -r -d '' f; do
@@ -45,8 +48,8 @@ fi
 # Started from elsewhere, with a fresh user folder and no --data.
 run="$(mktemp -d)"
 trap 'rm -rf "$run"' EXIT
-if [[ -x "$PREFIX/bin/wobblemart" ]]; then
-  (cd "$run" && "$PREFIX/bin/wobblemart" --headless --frames 60 --fixed-dt 0.02 \
+if [[ -x "$PROGRAM" ]]; then
+  (cd "$run" && "$PROGRAM" --headless --frames 60 --fixed-dt 0.02 \
     --user-dir "$run/user" --dump "$run/dump.json" >"$run/out.txt" 2>&1) ||
     problem "the installed program failed: $(tail -5 "$run/out.txt")"
   if [[ -f "$run/dump.json" ]]; then
