@@ -17,6 +17,10 @@ std::vector<uint8_t> Png(uint32_t w, uint32_t h) {
             b.push_back(static_cast<uint8_t>(v >> shift));
     return b;
 }
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
 std::vector<uint8_t> Text(const std::string& s) {
     return {s.begin(), s.end()};
 }
@@ -35,12 +39,7 @@ TEST(PictureHeaderTest, EveryKindAndTheOneLimit) {
         {"png at the limit", Png(16384, 1), PictureKind::Png, 16384, 1, false},
         {"png past the limit", Png(16385, 1), PictureKind::None, 0, 0, true},
         {"png of zero height", Png(4, 0), PictureKind::None, 0, 0, true},
-        {"png cut short",
-         {Png(3, 2).begin(), Png(3, 2).begin() + 20},
-         PictureKind::None,
-         0,
-         0,
-         false},
+        {"png cut short", Cut(Png(3, 2), 20), PictureKind::None, 0, 0, false},
         {"gif",
          {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x01, 0x20, 0x00},
          PictureKind::Gif,

@@ -752,6 +752,8 @@ TEST_F(VastFlowTest, ARewardedAdvertClosedEarlyUnlocksNothing) {
     EXPECT_EQ(report, std::make_pair(false, false));
     EXPECT_NE(PaletteCopy("Teal Monster")->GetComponent<CharacterLock>(), nullptr);
     EXPECT_EQ(Scene(), "GameScene") << "the key went to the advert, not to the way home";
+    // Sound comes back once the room's own switch, still under way, has ended too.
+    Seconds(0.5f);
     EXPECT_TRUE(Core::SceneManager::soundEnabled);
 }
 

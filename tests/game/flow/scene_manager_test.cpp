@@ -199,11 +199,15 @@ TEST_F(SceneManagerTest, OverlappingHoldsOpenTheGateOnlyWhenTheLastIsGivenBack) 
                     page.Release();
                     break;
                 case Do::Pause:
-                    engine::Engine::Instance().SetPaused(true);
+                case Do::Resume: {
+                    // As the backend reports it: an event taken at the next frame.
+                    engine::InputEvent e;
+                    e.kind = step.what == Do::Pause ? engine::InputEvent::Kind::Pause
+                                                    : engine::InputEvent::Kind::Resume;
+                    engine::Engine::Instance().QueueInput(e);
+                    Frames(1);
                     break;
-                case Do::Resume:
-                    engine::Engine::Instance().SetPaused(false);
-                    break;
+                }
             }
             EXPECT_EQ(static_cast<bool>(SceneManager::soundEnabled), step.open)
                 << "after step " << i;
