@@ -151,7 +151,9 @@ PictureHeader Svg(std::string_view head) {
 
 }  // namespace
 
-PictureHeader ReadPictureHeader(const uint8_t* b, size_t n) {
+PictureHeader ReadPictureHeader(const uint8_t* bytes, size_t size) {
+    const uint8_t* b = bytes;
+    const size_t n = size;
     static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (n >= 24 && std::equal(png, png + 8, b) && std::equal(b + 12, b + 16, "IHDR"))
         return Accept(PictureKind::Png, Be32(b + 16), Be32(b + 20));
