@@ -194,6 +194,8 @@ void GameManager::ShowBackButton(bool show) {
 // --- grown-ups' actions -----------------------------------------------------------------------
 
 void GameManager::ShowRateUsDialog() {
+    // Rating happens in a store, outside the game: never from a kiosk.
+    if (engine::Application::kioskMode()) return;
     Dialogs()->ShowRateUsDialog(
         [](bool rate) {
             if (!rate) return;
@@ -211,6 +213,7 @@ void GameManager::ShowRateUsDialog() {
 }
 
 void GameManager::PelloPromo() {
+    if (engine::Application::kioskMode()) return;  // a store page, outside the game
     const int num1 = engine::Random::Range(3, 8);
     const int num2 = engine::Random::Range(3, 8);
     Dialogs()->showParentalDialog(num1, num2, [](bool passed) {

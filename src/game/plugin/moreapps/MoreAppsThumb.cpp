@@ -467,6 +467,8 @@ void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
 // ---- the handler component ----
 
 bool CatalogueReachable() {
+    // A kiosk shows no promotion: everything in it leads out of the game.
+    if (engine::Application::kioskMode()) return false;
     return Online() || OrvPluginConfig::XML_URL().rfind("file:", 0) == 0;
 }
 

@@ -25,6 +25,12 @@ void MoreAppsVideo::ShowChildren(bool shown) {
 }
 
 void MoreAppsVideo::Start() {
+    if (engine::Application::kioskMode()) {
+        // A kiosk shows no promotion: the panel's tap leads to a store.
+        engine::Log::Info("Kiosk mode: the promotion video stays hidden");
+        node()->SetActive(false);
+        return;
+    }
     GameText = node()->GetComponentInChildren<engine::Text>(true);
     ImageObj = node()->GetComponentInChildren<engine::RawImage>(true);
     Screen = node()->GetComponentInChildren<engine::VideoPlayer>(true);

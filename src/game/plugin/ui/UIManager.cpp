@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/scene/Serialization.h"
+#include "engine/services/PlayerPrefs.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/ui/ParentalGate.h"
@@ -67,6 +68,13 @@ void UIManager::showParentalDialog(int num1, int num2, BoolHandler handler) {
         if (handler) handler(false);
         return;
     }
+    // The same question twice in a row (even across runs) could be learnt: the second number
+    // moves on by one.
+    std::string asked = std::to_string(num1) + "+" + std::to_string(num2);
+    if (engine::PlayerPrefs::GetString(LAST_QUESTION) == asked)
+        asked = std::to_string(num1) + "+" + std::to_string(++num2);
+    engine::PlayerPrefs::SetString(LAST_QUESTION, asked);
+    engine::PlayerPrefs::Save();
     gate->question = ParentalQuestion(num1, num2);
     gate->answer = std::to_string(num1 + num2);
     gate->handler = [handler = std::move(handler)](bool passed) {

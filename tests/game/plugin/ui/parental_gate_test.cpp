@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Serialization.h"
+#include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -124,6 +125,26 @@ TEST_F(GateTest, TheShakeRuns26Frames) {
     EXPECT_LE(moving, 27);
     EXPECT_FLOAT_EQ(rt->anchoredPosition.x, home);
     EXPECT_TRUE(gate->isChecking());  // the 0.5 s after the shake
+}
+
+TEST_F(GateTest, TheSameQuestionNeverComesTwiceInARowNotEvenAfterARestart) {
+    ParentalGate* gate = Open(13, 19);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->question, "What is thirteen plus nineteen?");
+    gate->Exit();
+    Frames(1);
+    // The next start: the question is remembered in the stored preferences.
+    engine::Engine::Reset();
+    engine::PlayerPrefs::Reset();
+    gate = Open(13, 19);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->question, "What is thirteen plus twenty?");
+    EXPECT_EQ(gate->answer, "33");
+    gate->Exit();
+    Frames(1);
+    gate = Open(13, 19);  // no longer the last one asked
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->answer, "32");
 }
 
 TEST_F(GateTest, ClosingCallsTheHandlerOnceWithFalse) {

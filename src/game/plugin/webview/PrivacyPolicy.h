@@ -1,0 +1,27 @@
+// The game's own privacy policy, shipped in its data in every language of the localisation
+// table, shown in the web view behind the parental gate. Every privacy link opens it through here
+// (the consent dialog, the parents' page, the credits).
+#pragma once
+
+#include "game/plugin/webview/WebViewCallback.h"
+
+namespace engine {
+class Node;
+}
+
+namespace OrvPlugin::WebView {
+
+class WebViewManager;
+
+class PrivacyPolicy {
+public:
+    /// The gate with `num1` + `num2`; when it passes, the policy over the game, owned by
+    /// `opener` (it closes with it).
+    static void Open(engine::Node* opener, int num1, int num2);
+    /// The policy's redirect function (any thread): our own pages are followed; a link to an
+    /// app store closes the view and opens outside the game after a second gate; any other web
+    /// page is followed, except in kiosk mode, where nothing leads out of the game.
+    static Redirect PolicyRedirect(WebViewManager* webView);
+};
+
+}  // namespace OrvPlugin::WebView
