@@ -1,7 +1,11 @@
 // The desktop web view for real: the page helper's WebKitGTK window under a virtual display (ctest
 // runs this through xvfb-run), driven by the game's host over its channel, on loopback pages.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -61,6 +65,18 @@ std::string Following(const std::string& link) {
            " 300);</script></body></html>";
 }
 
+int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
 class PageHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,9 +118,12 @@ TEST_F(PageHelperTest, APageThatCannotLoadGivesWayToOurOwnPage) {
     server.Set("/unreachable.html", "<html><body>We can't reach this page</body></html>",
                "text/html");
     auto recorder = std::make_shared<Recorder>();
-    // Nothing listens on port 1 of the loopback.
+    // A loopback port that was free a moment ago: nothing listens there (WebKit refuses the
+    // low well-known ports before trying them, so those never fail to load).
     std::string why;
-    ASSERT_TRUE(host.Load("http://127.0.0.1:1/away.html", recorder, why)) << why;
+    ASSERT_TRUE(
+        host.Load("http://127.0.0.1:" + std::to_string(FreePort()) + "/away.html", recorder, why))
+        << why;
     host.Display();
     EXPECT_TRUE(recorder->WaitFor(server.base() + "/unreachable.html"));
 }

@@ -10,7 +10,6 @@
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
-#include "engine/services/Random.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIActions.h"
@@ -126,8 +125,7 @@ void Credits::Back() {
 
 void Credits::OpenPrivacyPolicy() {
     // The gate's operands, as on the parents' page: never 0 or 1.
-    OrvPlugin::WebView::PrivacyPolicy::Open(node(), engine::Random::Range(2, 20),
-                                            engine::Random::Range(2, 20));
+    OrvPlugin::WebView::PrivacyPolicy::Open(node(), {2, 20}, {2, 20});
 }
 
 void Credits::Update() {

@@ -11,7 +11,6 @@
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "engine/services/PlayerPrefs.h"
-#include "engine/services/Random.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIActions.h"
@@ -28,9 +27,7 @@ namespace Core {
 
 namespace {
 // The gate's operands, drawn like the game's other checks: never 0 or 1.
-int Operand() {
-    return engine::Random::Range(2, 20);
-}
+constexpr OrvPlugin::UI::UIManager::GateRange OPERAND{2, 20};
 }  // namespace
 
 void ParentsCorner::Awake() {
@@ -40,7 +37,7 @@ void ParentsCorner::Awake() {
 void ParentsCorner::Open() {
     if (engine::Application::HasModal()) return;  // a gate or page is already up
     OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
-        Operand(), Operand(), [](bool passed) {
+        OPERAND, OPERAND, [](bool passed) {
             if (!passed) return;
             if (engine::Prefab* p = engine::Prefab::Load("ParentsPage"))
                 engine::Instantiate(p);
@@ -139,7 +136,7 @@ void ParentsPage::StepLanguage(int steps) {
 void ParentsPage::ForgetEverything() {
     engine::Ref<engine::Node> page(node());
     OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
-        Operand(), Operand(), [page](bool passed) {
+        OPERAND, OPERAND, [page](bool passed) {
             if (!passed) return;
             ForgetStoredState();
             if (!page) return;
@@ -202,7 +199,7 @@ void ParentsPage::OtherGame() {
 }
 
 void ParentsPage::OpenPrivacyPolicy() {
-    OrvPlugin::WebView::PrivacyPolicy::Open(node(), Operand(), Operand());
+    OrvPlugin::WebView::PrivacyPolicy::Open(node(), OPERAND, OPERAND);
 }
 
 void ParentsPage::TidyUp() {

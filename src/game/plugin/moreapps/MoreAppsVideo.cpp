@@ -104,8 +104,7 @@ void MoreAppsVideo::Update() {
 
 void MoreAppsVideo::OnPointerClick(engine::PointerEventData&) {
     PluginManager::Instance()->ui()->showParentalDialog(
-        engine::Random::Range(3, 8), engine::Random::Range(3, 8),
-        [self = engine::Ref<MoreAppsVideo>(this)](bool passed) {
+        {3, 8}, {3, 8}, [self = engine::Ref<MoreAppsVideo>(this)](bool passed) {
             if (!passed || !self || !self->isPlaying) return;
             if (self->CurrentPlaying < static_cast<int>(self->URL.size()))
                 engine::Application::OpenURL(self->URL[size_t(self->CurrentPlaying)].AppLink);

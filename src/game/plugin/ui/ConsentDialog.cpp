@@ -6,7 +6,6 @@
 #include "engine/services/Application.h"
 #include "engine/services/DeviceClock.h"
 #include "engine/services/PlayerPrefs.h"
-#include "engine/services/Random.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIActions.h"
 #include "game/flow/GameManager.h"
@@ -59,15 +58,14 @@ void ConsentDialog::AcceptedTermsAndConditions() {
 }
 
 void ConsentDialog::OpenPrivacyPolicyLink() {
-    const int num1 = engine::Random::Range(0, 9);
-    const int num2 = engine::Random::Range(0, 9);
+    constexpr UI::UIManager::GateRange operand{0, 9};
     if (policyURL.empty()) {
-        WebView::PrivacyPolicy::Open(node(), num1, num2);
+        WebView::PrivacyPolicy::Open(node(), operand, operand);
         return;
     }
     // A page the scene names instead of ours opens outside the game, as a link would.
     const std::string url = policyURL;
-    PluginManager::Instance()->ui()->showParentalDialog(num1, num2, [url](bool passed) {
+    PluginManager::Instance()->ui()->showParentalDialog(operand, operand, [url](bool passed) {
         if (passed) engine::Application::OpenURL(url);
     });
 }

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/services/Application.h"
-#include "engine/services/Random.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ui/UIManager.h"
@@ -12,9 +11,10 @@
 
 namespace OrvPlugin::WebView {
 
-void PrivacyPolicy::Open(engine::Node* opener, int num1, int num2) {
+void PrivacyPolicy::Open(engine::Node* opener, UI::UIManager::GateRange first,
+                         UI::UIManager::GateRange second) {
     engine::Ref<engine::Node> owner(opener);
-    PluginManager::Instance()->ui()->showParentalDialog(num1, num2, [owner](bool passed) {
+    PluginManager::Instance()->ui()->showParentalDialog(first, second, [owner](bool passed) {
         if (!passed || !owner) return;
         auto* webView = PluginManager::Instance()->webView();
         webView->loadWebView(OrvPluginConfig::PRIVACY_POLICY_URL(), PolicyRedirect(webView),
@@ -41,7 +41,7 @@ Redirect PrivacyPolicy::PolicyRedirect(WebViewManager* webView) {
             engine::Log::Info("Store link caught in the web view: " + url);
             // Leaving the game for the store asks the grown-up again.
             PluginManager::Instance()->ui()->showParentalDialog(
-                engine::Random::Range(2, 20), engine::Random::Range(2, 20), [url](bool passed) {
+                {2, 20}, {2, 20}, [url](bool passed) {
                     if (passed) engine::Application::OpenURL(url);
                 });
         });

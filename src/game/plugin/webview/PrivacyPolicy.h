@@ -3,6 +3,7 @@
 // (the consent dialog, the parents' page, the credits).
 #pragma once
 
+#include "game/plugin/ui/UIManager.h"
 #include "game/plugin/webview/WebViewCallback.h"
 
 namespace engine {
@@ -15,9 +16,10 @@ class WebViewManager;
 
 class PrivacyPolicy {
 public:
-    /// The gate with `num1` + `num2`; when it passes, the policy over the game, owned by
-    /// `opener` (it closes with it).
-    static void Open(engine::Node* opener, int num1, int num2);
+    /// The gate with its numbers drawn from `first` and `second`; when it passes, the policy
+    /// over the game, owned by `opener` (it closes with it).
+    static void Open(engine::Node* opener, UI::UIManager::GateRange first,
+                     UI::UIManager::GateRange second);
     /// The policy's redirect function (any thread): our own pages are followed; a link to an
     /// app store closes the view and opens outside the game after a second gate; any other web
     /// page is followed, except in kiosk mode, where nothing leads out of the game.

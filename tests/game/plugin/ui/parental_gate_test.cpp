@@ -147,6 +147,29 @@ TEST_F(GateTest, TheSameQuestionNeverComesTwiceInARowNotEvenAfterARestart) {
     EXPECT_EQ(gate->answer, "32");
 }
 
+TEST_F(GateTest, ADrawnQuestionIsNeverTheLastOneAndStaysInItsRanges) {
+    using Range = OrvPlugin::UI::UIManager::GateRange;
+    struct Case {
+        const char* last;
+        Range first, second;
+        const char* asked;  // the only question left
+    };
+    for (const Case& c : {Case{"3+3", {3, 4}, {3, 5}, "3+4"}, Case{"3+7", {3, 5}, {7, 8}, "4+7"},
+                          Case{"5+7", {5, 6}, {6, 8}, "5+6"}}) {
+        for (int i = 0; i < 20; ++i) {
+            engine::PlayerPrefs::SetString(OrvPlugin::UI::UIManager::LAST_QUESTION, c.last);
+            PluginManager::Instance()->ui()->showParentalDialog(c.first, c.second, nullptr);
+            Frames(1);
+            ASSERT_NE(Gate(), nullptr);
+            EXPECT_EQ(engine::PlayerPrefs::GetString(OrvPlugin::UI::UIManager::LAST_QUESTION),
+                      c.asked)
+                << c.last;
+            Gate()->Exit();
+            Frames(1);
+        }
+    }
+}
+
 TEST_F(GateTest, ClosingCallsTheHandlerOnceWithFalse) {
     ParentalGate* gate = Open(5, 5);
     Press("1");

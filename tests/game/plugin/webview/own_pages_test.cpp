@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
+#include "engine/services/Application.h"
 #include "engine/services/Config.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PluginFixture.h"
@@ -58,7 +59,13 @@ protected:
     void SetUp() override {
         PluginTest::SetUp();
         engine::Config::Load(WOBBLEMART_SOURCE_DIR "/data/config.json");
+        engine::Application::SetDataPath(WOBBLEMART_SOURCE_DIR "/data");
     }
+    void TearDown() override {
+        engine::Application::SetDataPath(dataBefore_);
+        PluginTest::TearDown();
+    }
+    const std::string dataBefore_ = engine::Application::dataPath();
 };
 
 TEST_F(OwnPagesTest, ThePolicyIsAShippedFileInTheLanguageShownElseInEnglish) {
