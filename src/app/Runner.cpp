@@ -28,7 +28,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIActions.h"
-#include "platform/desktop/DesktopSystem.h"
+#include "game/flow/RoomKeeper.h"
+#include "platform/shared/DesktopSystem.h"
 
 namespace app {
 
@@ -41,6 +42,10 @@ void Queue(engine::InputEvent::Kind kind) {
 }
 
 }  // namespace
+
+void InstallGameHooks() {
+    Core::IRoomKeeping::Install(&Core::RoomKeeper::Keeping());
+}
 
 namespace {
 int FreshSeed() {
@@ -59,7 +64,7 @@ Runner::~Runner() {
 
 void Runner::Setup() {
     // First, so that every folder and file the run touches follows the desktop's rules.
-    platform::desktop::InstallDesktopSystem();
+    platform::shared::InstallDesktopSystem();
     std::string data = options_.dataDir.empty()
                            ? DataDirBeside(ProgramDir(), engine::Resources::DataRoot())
                            : options_.dataDir;
@@ -98,6 +103,7 @@ void Runner::Setup() {
     engine::Screen::height = options_.height;
     if (options_.fixedDt) dt_ = *options_.fixedDt;
     engine::InstallPointerDispatcher();
+    InstallGameHooks();
 }
 
 void Runner::Frame() {

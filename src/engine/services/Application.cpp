@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/services/Config.h"
 #include "engine/services/SystemServices.h"
 
@@ -93,12 +94,6 @@ bool IsAlnum(char c) {
 // RFC 3986 characters: unreserved, reserved and '%' (checked for its two hex digits).
 bool IsUrlCharacter(char c) {
     return IsAlnum(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // host[:port] of a web address; no user part, which only serves to disguise the real host.

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scenes.h"
 #include "engine/services/WebViewHost.h"
@@ -28,7 +29,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "engine/web/WebRequest.h"
 #include "game/characters/CharacterLock.h"
 #include "game/flow/SceneManager.h"
 #include "game/plugin/OrvPluginConfig.h"
@@ -42,8 +42,8 @@
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/headless/PageHost.h"
-#include "platform/headless/RecordingMixer.h"
 #include "platform/headless/ScriptedAds.h"
+#include "platform/shared/RecordingMixer.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -311,7 +311,7 @@ struct RecordedSound {
         engine::AudioClip::ClearCache();
     }
     /// The newest voice of a clip, or null.
-    const platform::headless::RecordingMixer::Voice* Newest(const std::string& clip) const {
+    const platform::shared::RecordingMixer::Voice* Newest(const std::string& clip) const {
         const auto& v = mixer.voices();
         const auto it =
             std::find_if(v.rbegin(), v.rend(), [&](const auto& x) { return x.clip == clip; });
@@ -321,7 +321,7 @@ struct RecordedSound {
         const auto* v = Newest(clip);
         return v != nullptr && mixer.IsPlaying(v->id);
     }
-    platform::headless::RecordingMixer mixer;
+    platform::shared::RecordingMixer mixer;
 };
 
 TEST_F(FlowTest, TheStartScreenTuneFadesBehindTheCoverGivesWayToThePlayMusicAndComesBackHome) {
@@ -796,6 +796,8 @@ TEST_F(VastFlowTest, ARewardedAdvertClosedEarlyUnlocksNothing) {
     EXPECT_EQ(report, std::make_pair(false, false));
     EXPECT_NE(PaletteCopy("Teal Monster")->GetComponent<CharacterLock>(), nullptr);
     EXPECT_EQ(Scene(), "GameScene") << "the key went to the advert, not to the way home";
+    // Sound comes back once the room's own switch, still under way, has ended too.
+    Seconds(0.5f);
     EXPECT_TRUE(Core::SceneManager::soundEnabled);
 }
 

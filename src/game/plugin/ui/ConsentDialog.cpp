@@ -8,7 +8,6 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIActions.h"
-#include "game/flow/GameManager.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PlayerInfo.h"
 #include "game/plugin/PluginManager.h"
@@ -39,9 +38,6 @@ std::string ConsentDialog::DefaultPolicyURL() {
 void ConsentDialog::Start() {
     if (privacyPolicy) privacyPolicy->SetIsOnWithoutNotify(IsConsentAgreed());
     ShowAgreementStatus();
-    action.emplace_back([] {
-        if (Core::GameManager* gm = Core::GameManager::Instance()) gm->InitializeAdManager();
-    });
 }
 
 void ConsentDialog::AcceptedTermsAndConditions() {

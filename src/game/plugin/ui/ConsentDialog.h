@@ -20,7 +20,8 @@ public:
     /// A privacy-policy page the scene names instead of ours (it opens outside the game);
     /// empty: the game's own policy, shown in the web view.
     std::string policyURL;
-    /// What runs when the grown-up agrees.
+    /// What runs when the grown-up agrees (the game manager that shows the dialog adds the start
+    /// of advertising).
     std::vector<std::function<void()>> action;
     /// Shows whether the agreement is stored.
     engine::Ref<engine::Toggle> privacyPolicy;

@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace platform::headless {
+namespace platform::shared {
 
 /// Seconds of audio in an OGG or WAV file; false for anything unreadable.
 bool ReadAudioLength(const std::string& file, double& seconds);
 /// The same for bytes already in memory.
 bool ReadAudioLengthFromBytes(const std::string& bytes, double& seconds);
 
-}  // namespace platform::headless
+}  // namespace platform::shared

@@ -1,12 +1,12 @@
-#include "platform/headless/RecordingMixer.h"
+#include "platform/shared/RecordingMixer.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
-#include "platform/headless/AudioLength.h"
+#include "platform/shared/AudioLength.h"
 
-namespace platform::headless {
+namespace platform::shared {
 
 namespace {
 // Floating frame times must not end a clip a frame early.
@@ -99,4 +99,4 @@ void RecordingMixer::PauseAll(bool paused) {
     paused_ = paused;
 }
 
-}  // namespace platform::headless
+}  // namespace platform::shared

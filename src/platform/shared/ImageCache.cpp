@@ -1,4 +1,4 @@
-#include "platform/sdl/ImageCache.h"
+#include "platform/shared/ImageCache.h"
 
 #include <SDL_image.h>
 
@@ -13,12 +13,13 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/render/DynamicImage.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/DataRoot.h"
 #include "engine/scene/Resources.h"
 
-namespace platform::sdl {
+namespace platform::shared {
 
 namespace {
 constexpr int kMaxTextureSide = 4096;
@@ -28,22 +29,6 @@ constexpr long kEvictAfterFrames = 300;
 constexpr long kSettleFrames = 12;
 constexpr int kMaxWorkers = 8;
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
-
-bool EndsWith(const std::string& s, const char* suffix) {
-    const size_t n = std::char_traits<char>::length(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-// 64-bit FNV-1a: content keys of the raster cache.
-uint64_t HashBytes(const void* data, size_t size) {
-    uint64_t h = 1469598103934665603ull;
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 // Checksum of a cache entry's pixels, a word at a time (entries are megabytes).
 uint64_t HashPixels(const uint32_t* px, size_t count) {
@@ -58,7 +43,9 @@ uint64_t HashPixels(const uint32_t* px, size_t count) {
 
 // --- The raster cache file: a fixed header, then tightly packed ARGB8888 pixels. ---
 constexpr char kMagic[8] = {'W', 'M', 'R', 'A', 'S', 'T', 'E', 'R'};
-constexpr uint32_t kCacheVersion = 2;
+// 3: content keys are true FNV-1a (2 started from a wrong offset basis); entries of other
+// versions are never read and are removed when the folder is taken into use.
+constexpr uint32_t kCacheVersion = 3;
 
 struct CacheHeader {
     char magic[8];
@@ -187,8 +174,9 @@ namespace {
 
 std::string CacheFileName(const std::string& folder, uint64_t hash, int w, int h) {
     char name[64];
-    std::snprintf(name, sizeof name, "/%016llx-%dx%d.raster", static_cast<unsigned long long>(hash),
-                  w, h);
+    std::snprintf(name, sizeof name, "/v%u-%016llx-%dx%d.raster",
+                  static_cast<unsigned>(kCacheVersion), static_cast<unsigned long long>(hash), w,
+                  h);
     return folder + name;
 }
 
@@ -388,6 +376,13 @@ void ImageCache::SetRasterCacheFolder(const std::string& folder) {
         return;
     }
     cacheFolder_ = folder;
+    // Entries of other versions are never asked for again: they go now, not some day.
+    const std::string current = "v" + std::to_string(kCacheVersion) + "-";
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (engine::EndsWith(name, ".raster") && name.rfind(current, 0) != 0)
+            std::filesystem::remove(e.path(), ec);
+    }
 }
 
 void ImageCache::ReportOnce(const std::string& key, const std::string& message) {
@@ -407,9 +402,9 @@ ImageCache::Picture& ImageCache::Lookup(engine::ImageId id) {
                                      engine::Resources::ResourcesRoot());
         return p;
     }
-    p.svg = EndsWith(p.file, ".svg");
+    p.svg = engine::EndsWith(p.file, ".svg");
     if (auto bytes = engine::ReadFile(p.file)) p.bytes = std::move(*bytes);
-    p.contentHash = HashBytes(p.bytes.data(), p.bytes.size());
+    p.contentHash = engine::Fnv1a64(p.bytes.data(), p.bytes.size());  // the content key
     int w = 0, h = 0;
     std::string refused;
     if (engine::Sprite::ReadPictureSize(p.file, w, h, &refused)) {
@@ -679,4 +674,4 @@ void ImageCache::EndFrame() {
         });
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

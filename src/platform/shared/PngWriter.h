@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::sdl {
+namespace platform::shared {
 
 /// Writes `height` rows of `width` RGBA pixels (`pitch` bytes apart) to `path`, via a
 /// temporary file renamed into place; false with `error` set when it cannot.
 bool WritePng(const std::string& path, const uint8_t* rgba, int width, int height, int pitch,
               std::string& error);
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

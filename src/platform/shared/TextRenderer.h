@@ -17,7 +17,7 @@
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Text.h"
 
-namespace platform::sdl {
+namespace platform::shared {
 
 /// Also the UI's text measurer while it lives, so labels know their real size.
 class TextRenderer : public engine::ITextMeasurer, private engine::IFontMetrics {
@@ -76,4 +76,4 @@ private:
     long frame_ = 0;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

@@ -1,11 +1,11 @@
-#include "platform/headless/RecordingPlugin.h"
+#include "platform/shared/RecordingPlugin.h"
 
 #include <cstdio>
 #include <thread>
 
 #include "engine/core/Time.h"
 
-namespace platform::headless {
+namespace platform::shared {
 
 namespace {
 std::vector<NativeCall>& Log() {
@@ -108,4 +108,4 @@ void RecordingPlugin::closeBrowserView(std::shared_ptr<engine::WebViewCallback> 
     inner_.closeBrowserView(std::move(callback));
 }
 
-}  // namespace platform::headless
+}  // namespace platform::shared

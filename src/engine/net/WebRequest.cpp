@@ -1,4 +1,4 @@
-#include "engine/web/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +14,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/PictureHeader.h"
+#include "engine/core/Text.h"
 #include "engine/services/Application.h"
 
 namespace engine {
@@ -180,11 +182,7 @@ bool AllowedLocalFile(const std::string& path, std::string& resolved) {
 }
 
 std::string HashName(const std::string& s) {
-    uint64_t h = 14695981039346656037ull;  // FNV-1a: stable across runs, so the cache is reused
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
+    uint64_t h = Fnv1a64(s);  // stable across runs, so the cache is reused
     static const char* digits = "0123456789abcdef";
     std::string out(16, '0');
     for (int i = 15; i >= 0; --i, h >>= 4)
@@ -237,13 +235,6 @@ void StorePicture(Delivery& d, const std::string& folder, const std::string& url
     d.texture = WebTexture{target.string(), w, h};
 }
 
-uint32_t Be16(const uint8_t* p) {
-    return (uint32_t(p[0]) << 8) | p[1];
-}
-uint32_t Be32(const uint8_t* p) {
-    return (Be16(p) << 16) | Be16(p + 2);
-}
-
 /// The file a download streams into: written on the transport's thread, finished (closed, and
 /// removed unless the transfer succeeded) in its completion.
 struct DownloadFile {
@@ -293,41 +284,12 @@ struct DownloadFile {
 }  // namespace
 
 bool ReadImageSize(const uint8_t* b, size_t n, int& width, int& height) {
-    auto accept = [&](uint32_t w, uint32_t h) {
-        if (w == 0 || h == 0 || w > 65535 || h > 65535) return false;
-        width = static_cast<int>(w);
-        height = static_cast<int>(h);
-        return true;
-    };
-    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (n >= 24 && std::equal(png, png + 8, b) && std::equal(b + 12, b + 16, "IHDR"))
-        return accept(Be32(b + 16), Be32(b + 20));
-    if (n >= 10 && (std::equal(b, b + 6, "GIF87a") || std::equal(b, b + 6, "GIF89a")))
-        return accept(b[6] | (b[7] << 8), b[8] | (b[9] << 8));
-    if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-        // Walk the segments to the first start-of-frame; it holds height then width.
-        size_t i = 2;
-        while (i + 4 <= n) {
-            if (b[i] != 0xFF) return false;
-            uint8_t marker = b[i + 1];
-            if (marker == 0xFF) {  // fill byte
-                ++i;
-                continue;
-            }
-            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-                i += 2;
-                continue;
-            }
-            if (marker == 0xD9 || marker == 0xDA) return false;  // image data before any frame
-            uint32_t len = Be16(b + i + 2);
-            if (len < 2) return false;
-            bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
-            if (sof) return i + 9 <= n && accept(Be16(b + i + 7), Be16(b + i + 5));
-            i += 2 + len;
-        }
-    }
-    return false;
+    const PictureHeader p = ReadPictureHeader(b, n);
+    if (p.kind != PictureKind::Png && p.kind != PictureKind::Gif && p.kind != PictureKind::Jpeg)
+        return false;
+    width = p.width;
+    height = p.height;
+    return true;
 }
 
 WebRequest::WebRequest(std::string url, Kind kind)

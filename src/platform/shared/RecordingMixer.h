@@ -8,7 +8,7 @@
 
 #include "engine/audio/Audio.h"
 
-namespace platform::headless {
+namespace platform::shared {
 
 class RecordingMixer final : public engine::IAudioMixer {
 public:
@@ -53,4 +53,4 @@ private:
     double pausedAt_ = 0;
 };
 
-}  // namespace platform::headless
+}  // namespace platform::shared

@@ -1,4 +1,4 @@
-#include "platform/sdl/Renderer.h"
+#include "platform/shared/Renderer.h"
 
 #include <SDL_image.h>
 
@@ -7,9 +7,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "platform/sdl/PngWriter.h"
+#include "platform/shared/PngWriter.h"
 
-namespace platform::sdl {
+namespace platform::shared {
 
 namespace {
 constexpr size_t kMaxOccluders = 8;
@@ -618,12 +618,7 @@ void Renderer::DrawText(const Item& item, const engine::DrawList& list,
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
     // World-space text sizes are world units: scale them by the camera's pixels per unit.
-    float scale = 1.0f;
-    if (!cmd.screenSpace && camera != nullptr) {
-        engine::Vector3 a = camera->WorldToScreenPoint({0, 0, 0});
-        engine::Vector3 b = camera->WorldToScreenPoint({0, 1, 0});
-        scale = std::fabs(b.y - a.y);
-    }
+    const float scale = !cmd.screenSpace && camera != nullptr ? camera->pixelsPerUnit() : 1.0f;
     text_.Draw(cmd, list.Runs(cmd), SDL_FRect{x0, y0, x1 - x0, y1 - y0}, scale);
 }
 
@@ -705,4 +700,4 @@ void Renderer::EndFrame() {
     text_.EndFrame();
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-namespace platform::sdl {
+namespace platform::shared {
 
 /// `cache` maps keys to entries with `texture` and `lastUsed` (the frame of the last use).
 template <class Cache>
@@ -21,4 +21,4 @@ void EndFrameEvicting(Cache& cache, long& frame, long evictAfter) {
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop/DesktopSystem.h"
+#include "platform/shared/DesktopSystem.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(DesktopSystemTest, PicturesFolderFollowsTheXdgUserDirs) {
         {"relative/pics", nullptr, ""},
         {nullptr, nullptr, ""},
     };
-    platform::desktop::DesktopSystem system;
+    platform::shared::DesktopSystem system;
     for (const Case& k : cases) {
         ScopedEnv p("XDG_PICTURES_DIR", k.env);
         std::filesystem::remove(base / "config/user-dirs.dirs");

@@ -5,7 +5,7 @@
 
 #include "engine/services/SystemServices.h"
 
-namespace platform::desktop {
+namespace platform::shared {
 
 class DesktopSystem final : public engine::ISystemServices {
 public:
@@ -30,4 +30,4 @@ public:
 /// Installs one DesktopSystem for the whole process (the app and the tests); idempotent.
 void InstallDesktopSystem();
 
-}  // namespace platform::desktop
+}  // namespace platform::shared

@@ -1,7 +1,7 @@
-#include "engine/web/Reachability.h"
+#include "engine/net/Reachability.h"
 
 #include "engine/core/Log.h"
-#include "engine/web/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 namespace engine {
 

@@ -14,7 +14,7 @@
 #include "engine/services/Application.h"
 #include "engine/services/NativePlugin.h"
 
-namespace platform::desktop {
+namespace platform::shared {
 
 /// One open dialog: its button labels and the callback its answer goes to.
 class NativeDialogView : public engine::Component {
@@ -80,4 +80,4 @@ private:
     std::string mainActivity_;
 };
 
-}  // namespace platform::desktop
+}  // namespace platform::shared

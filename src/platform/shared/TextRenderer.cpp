@@ -1,4 +1,4 @@
-#include "platform/sdl/TextRenderer.h"
+#include "platform/shared/TextRenderer.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "engine/core/Log.h"
-#include "platform/sdl/TextureEviction.h"
+#include "platform/shared/TextureEviction.h"
 
-namespace platform::sdl {
+namespace platform::shared {
 
 namespace {
 constexpr long kEvictAfterFrames = 120;
@@ -208,4 +208,4 @@ void TextRenderer::EndFrame() {
     EndFrameEvicting(glyphs_, frame_, kEvictAfterFrames);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

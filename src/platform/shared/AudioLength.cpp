@@ -1,11 +1,11 @@
-#include "platform/headless/AudioLength.h"
+#include "platform/shared/AudioLength.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "engine/scene/Resources.h"
 
-namespace platform::headless {
+namespace platform::shared {
 
 namespace {
 uint64_t Le(const std::string& b, size_t at, int bytes) {
@@ -81,4 +81,4 @@ bool ReadAudioLength(const std::string& file, double& seconds) {
     return bytes && ReadAudioLengthFromBytes(*bytes, seconds);
 }
 
-}  // namespace platform::headless
+}  // namespace platform::shared

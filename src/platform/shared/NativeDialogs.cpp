@@ -1,4 +1,4 @@
-#include "platform/desktop/NativeDialogs.h"
+#include "platform/shared/NativeDialogs.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
-namespace platform::desktop {
+namespace platform::shared {
 
 void NativeDialogView::Answer(const std::string& label) {
     if (answered_) return;
@@ -180,4 +180,4 @@ void PluginClass::SetStatic(const std::string& field, const std::string& value) 
     if (field == "mainActivity") mainActivity_ = value;
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::shared

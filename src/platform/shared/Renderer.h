@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
-#include "platform/sdl/ImageCache.h"
-#include "platform/sdl/TextRenderer.h"
+#include "platform/shared/ImageCache.h"
+#include "platform/shared/TextRenderer.h"
 
 namespace engine {
 class Camera;
 }
 
-namespace platform::sdl {
+namespace platform::shared {
 
 class Renderer {
 public:
@@ -146,4 +146,4 @@ private:
     size_t lastCount_ = 0, lastDrawn_ = 0, lastScaled_ = 0;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

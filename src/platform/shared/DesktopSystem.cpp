@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopSystem.h"
+#include "platform/shared/DesktopSystem.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -27,7 +27,7 @@
 extern char** environ;
 #endif
 
-namespace platform::desktop {
+namespace platform::shared {
 
 namespace {
 
@@ -212,4 +212,4 @@ void InstallDesktopSystem() {
     engine::SetSystemServices(&system);
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::shared

@@ -19,7 +19,7 @@
 
 #include "engine/render/DrawList.h"
 
-namespace platform::sdl {
+namespace platform::shared {
 
 /// One texture of a picture, with what the renderer needs to draw it cheaply.
 struct ImageTexture {
@@ -128,4 +128,4 @@ private:
     long frame_ = 0;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

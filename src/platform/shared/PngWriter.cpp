@@ -1,4 +1,4 @@
-#include "platform/sdl/PngWriter.h"
+#include "platform/shared/PngWriter.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace platform::sdl {
+namespace platform::shared {
 
 namespace {
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -87,4 +87,4 @@ bool WritePng(const std::string& path, const uint8_t* rgba, int width, int heigh
     return true;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::shared

@@ -10,7 +10,7 @@
 
 #include "engine/services/NativePlugin.h"
 
-namespace platform::headless {
+namespace platform::shared {
 
 struct NativeCall {
     long frame = 0;
@@ -48,4 +48,4 @@ private:
     engine::INativePlugin& inner_;
 };
 
-}  // namespace platform::headless
+}  // namespace platform::shared
