@@ -38,6 +38,10 @@ NetworkReachability DefaultReachability() {
     return NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
+#ifndef WOBBLEMART_VERSION
+#error "the build sets WOBBLEMART_VERSION from the project version"
+#endif
+
 struct State {
     std::string persistentOverride;
     std::string persistentPath;  // resolved and created on first use
@@ -46,7 +50,7 @@ struct State {
     Application::OpenURLHandler opener = SystemOpener;
     Application::ReachabilityProvider reachability = DefaultReachability;
     std::vector<std::string> opened;
-    std::string version = "1.0.0";
+    std::string version = WOBBLEMART_VERSION;
     std::string platform = BuildPlatform();
     std::vector<int> modals;
 };
