@@ -31,6 +31,8 @@ add_link_options(-fexceptions)
 
 file(GLOB_RECURSE WM_ENGINE_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp)
 add_library(engine STATIC ${WM_ENGINE_SOURCES})
+set_source_files_properties(src/engine/services/Application.cpp PROPERTIES
+  COMPILE_DEFINITIONS WOBBLEMART_VERSION="${PROJECT_VERSION}")
 target_include_directories(engine PUBLIC src)
 target_compile_options(engine PRIVATE ${WM_WARNINGS})
 target_link_libraries(engine PUBLIC wm_json)

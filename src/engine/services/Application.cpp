@@ -38,6 +38,10 @@ NetworkReachability DefaultReachability() {
     return NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
+#ifndef WOBBLEMART_VERSION
+#error "the build sets WOBBLEMART_VERSION from the project version"
+#endif
+
 struct State {
     std::string persistentOverride;
     std::string persistentPath;  // resolved and created on first use
@@ -46,7 +50,7 @@ struct State {
     Application::OpenURLHandler opener = SystemOpener;
     Application::ReachabilityProvider reachability = DefaultReachability;
     std::vector<std::string> opened;
-    std::string version = "1.0.0";
+    std::string version = WOBBLEMART_VERSION;
     std::string platform = BuildPlatform();
     std::vector<int> modals;
 };
@@ -280,6 +284,11 @@ bool Application::OpenURL(const std::string& url) {
     std::string reason;
     if (!IsOpenableURL(url, &reason)) {
         Log::Error("OpenURL refused: " + reason + ": " + Printable(url));
+        return false;
+    }
+    // A kiosk has no way out of the game, whichever control asked.
+    if (kioskMode()) {
+        Log::Info("Kiosk mode: nothing opens outside the game: " + Printable(url));
         return false;
     }
     State& s = S();

@@ -27,8 +27,10 @@ public:
     /// The gain the channels are mixed at, so that their sum stays clear of full scale until
     /// the master limiter has had its say.
     static constexpr float PRE_GAIN = 0.25f;
-    /// Opens the audio device; `ok()` is false when there is none.
+    /// Opens the audio device; `ok()` is false when there is none (one line says so).
     SdlMixer();
+    /// Keeps ALSA's own messages off the terminal while a device is looked for.
+    static void QuietAlsa();
     ~SdlMixer() override;
     SdlMixer(const SdlMixer&) = delete;
     SdlMixer& operator=(const SdlMixer&) = delete;
