@@ -26,7 +26,8 @@
 //   # expect controls-at-least PX       every active button and toggle is at least PX screen
 //                                       pixels wide and high
 //   # expect rect PATH FIELD OP VALUE   a UI node's screen rectangle: FIELD width, height,
-//                                       left, right, bottom, top (pixels, origin bottom-left)
+//                                       left, right, bottom, top, middle (its centre's x) (pixels,
+//                                       origin bottom-left)
 //   # expect apart PATH PATH            the two UI nodes' screen rectangles do not overlap
 //   # expect dump KEY OP VALUE          a top-level value of the dump (quitRequested, frame, …)
 //   # expect at FILE <expectation>      any of the above, against the dump that the script's
@@ -126,6 +127,7 @@ json RectField(const json& r, const std::string& field) {
     if (field == "right") return hi[0];
     if (field == "bottom") return lo[1];
     if (field == "top") return hi[1];
+    if (field == "middle") return (lo[0].get<double>() + hi[0].get<double>()) / 2.0;
     return json();
 }
 

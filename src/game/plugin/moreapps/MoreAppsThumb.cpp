@@ -1,5 +1,6 @@
 #include "game/plugin/moreapps/MoreAppsThumb.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -287,8 +288,11 @@ void MoreAppsThumb::ShowThumb() {
         rt->anchorMin = rt->anchorMax = rt->pivot = corner;
     }
     rt->anchoredPosition = {0.0f, 0.0f};
-    const float side = (entry ? entry->scale : 0.0f) * float(engine::Screen::height) *
-                       CanvasUnitsPerPixel(canvas.get());
+    // A share of the screen's shorter side: of its height as a rule, of its width when the
+    // screen stands upright, where the height would make it cover the title.
+    const float shorter = float(std::min(engine::Screen::width, engine::Screen::height));
+    const float side =
+        (entry ? entry->scale : 0.0f) * shorter * CanvasUnitsPerPixel(canvas.get());
     rt->sizeDelta = {side, side};
 }
 
