@@ -291,8 +291,7 @@ void MoreAppsThumb::ShowThumb() {
     // A share of the screen's shorter side: of its height as a rule, of its width when the
     // screen stands upright, where the height would make it cover the title.
     const float shorter = float(std::min(engine::Screen::width, engine::Screen::height));
-    const float side =
-        (entry ? entry->scale : 0.0f) * shorter * CanvasUnitsPerPixel(canvas.get());
+    const float side = (entry ? entry->scale : 0.0f) * shorter * CanvasUnitsPerPixel(canvas.get());
     rt->sizeDelta = {side, side};
 }
 
