@@ -13,7 +13,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 BUILD_DIR="${WOBBLEMART_STYLE_BUILD_DIR:-$ROOT/build-style}"
-JOBS="${JOBS:-$(nproc)}"
+JOBS="${JOBS:-${WOBBLEMART_JOBS:-$(nproc)}}"
 
 changed=0
 fix=0
