@@ -10,8 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/services/Application.h"
+#include "engine/services/WebViewHost.h"
 #include "platform/desktop/GtkWebView.h"
 #include "support/LoopbackServer.h"
+#include "support/WebViewAddresses.h"
 
 namespace {
 
@@ -75,6 +83,61 @@ TEST(GtkWebView, StoreLinkOfALoopbackPageIsCaughtBeforeNavigation) {
         EXPECT_TRUE(host.isShown());
     }
     EXPECT_EQ(server.Hits("/store"), 0);
+}
+
+/// Lets every address through as asked, as the game's hook does for plain pages.
+class PassThrough final : public engine::WebViewCallback {
+public:
+    std::optional<std::string> redirectURL(const std::string& url) override { return url; }
+    void closeBrowserView(int) override {}
+};
+
+// The shared table of addresses, each followed from a loopback page: the window shows web pages
+// and the pages shipped in the data, and refuses everything else with one line (the headless
+// stand-in is held to the same table).
+TEST(GtkWebView, ShowsOnlyWebPagesAndShippedPages) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "no X display: this test runs under xvfb-run (Debian package xvfb)";
+    const std::filesystem::path data = std::filesystem::path(::testing::TempDir()) / "webview-data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "page.html") << "<html><body>shipped</body></html>";
+    engine::Application::SetDataPath(data.string());
+    testsupport::LoopbackServer server;
+    ASSERT_TRUE(server.running());
+    server.Set("/start.html", "<html><body>start</body></html>", "text/html");
+    server.Set("/other.html", "<html><body>other</body></html>", "text/html");
+    engine::Log::Reset();
+    engine::Log::SetConsole(false);
+    {
+        platform::desktop::GtkWebViewHost host;
+        std::string why;
+        ASSERT_TRUE(host.Load(server.base() + "/start.html", std::make_shared<PassThrough>(), why))
+            << why;
+        for (int i = 0; i < 1000 && server.Hits("/start.html") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(server.Hits("/start.html"), 0);
+        for (const auto& a :
+             testsupport::WebViewAddresses(server.base(), engine::ShippedPagesPrefix())) {
+            SCOPED_TRACE(a.url);
+            const std::string refusal = "refused to open " + a.url;
+            host.FollowLink(a.url);
+            // Shown: a loopback page is fetched; a shipped one draws no refusal for a while.
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+                engine::Engine::Instance().Step(0.01f);  // the window's log lines arrive here
+                if (engine::Log::ContainsError(refusal)) break;
+                if (a.shown && a.url.rfind("http", 0) == 0 && server.Hits("/other.html") > 0) break;
+                if (a.shown && std::chrono::steady_clock::now() - start > std::chrono::seconds(2))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            EXPECT_EQ(engine::Log::ContainsError(refusal), !a.shown);
+        }
+    }
+    engine::Engine::Reset();
+    engine::Application::Reset();
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

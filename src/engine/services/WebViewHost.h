@@ -29,6 +29,15 @@ public:
     virtual bool isShown() const = 0;
 };
 
+/// The one rule of what a web view shows, shared by every host (the desktop's window and the
+/// headless stand-in alike): a web page (http or https), or a page shipped in the game's data
+/// (an address under `shippedPages`, "file://<data folder>/", that neither climbs out of it
+/// nor hides a step in escapes). Anything else (file, data, javascript, blob, mailto, tel,
+/// ftp, ...) is the game's to open, not the page's: false with `why`.
+bool WebViewMayShow(const std::string& url, const std::string& shippedPages, std::string& why);
+/// "file://" and the game's data folder, resolved, with a closing "/"; empty without one.
+std::string ShippedPagesPrefix();
+
 /// The platform's host; null leaves the game without one (pages then open in the system browser).
 void SetWebViewHost(IWebViewHost* host);
 IWebViewHost* GetWebViewHost();

@@ -1,6 +1,6 @@
 #include "platform/desktop/GtkWebView.h"
 
-#include <filesystem>
+#include <cctype>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -26,8 +26,13 @@ namespace {
 
 constexpr const char* BLANK = "about:blank";
 
-bool IsWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+/// WebKit runs a "javascript:" address handed to it in the page at once, without asking the
+/// navigation policy: such an address is refused before it gets there.
+bool RunsWithoutAsking(const std::string& url) {
+    std::string scheme;
+    for (char c : url.substr(0, url.find(':')))
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return url.find(':') != std::string::npos && scheme == "javascript";
 }
 
 gboolean RunTask(gpointer data) {
@@ -79,12 +84,7 @@ struct GtkWebViewSignals {
     static gboolean DeleteEvent(GtkWidget* window, GdkEvent*, gpointer self);
 };
 
-GtkWebViewHost::GtkWebViewHost() {
-    std::error_code ec;
-    const auto data = std::filesystem::weakly_canonical(engine::Application::dataPath(), ec);
-    if (!ec && !engine::Application::dataPath().empty())
-        dataPages_ = "file://" + data.string() + "/";
-}
+GtkWebViewHost::GtkWebViewHost() : dataPages_(engine::ShippedPagesPrefix()) {}
 
 GtkWebViewHost::~GtkWebViewHost() {
     {
@@ -188,7 +188,10 @@ bool GtkWebViewHost::Load(const std::string& url, std::shared_ptr<engine::WebVie
         gtk_widget_hide(gtk_->window);
         shown_ = false;
         gtk_->callback = callback;
-        webkit_web_view_load_uri(gtk_->view, url.c_str());
+        if (RunsWithoutAsking(url))
+            Note("Web view: refused to open " + url + " (not an http or https page)", true);
+        else
+            webkit_web_view_load_uri(gtk_->view, url.c_str());
     });
     return true;
 }
@@ -217,7 +220,11 @@ void GtkWebViewHost::Close() {
 
 void GtkWebViewHost::FollowLink(const std::string& url) {
     Post([this, url] {
-        if (gtk_->callback) webkit_web_view_load_uri(gtk_->view, url.c_str());
+        if (!gtk_->callback) return;
+        if (RunsWithoutAsking(url))
+            Note("Web view: refused to open " + url + " (not an http or https page)", true);
+        else
+            webkit_web_view_load_uri(gtk_->view, url.c_str());
     });
 }
 
@@ -244,12 +251,10 @@ gboolean GtkWebViewSignals::DecidePolicy(WebKitWebView* view, WebKitPolicyDecisi
         return TRUE;
     }
     // Only web pages are shown here, and the pages shipped in the game's data (the house
-    // cross-promotion); any other scheme or file is the game's to open, not the page's.
-    const bool shipped = !host->dataPages_.empty() && target->rfind(host->dataPages_, 0) == 0 &&
-                         target->find("..") == std::string::npos &&
-                         target->find('%') == std::string::npos;
-    if (!IsWebAddress(*target) && !shipped) {
-        host->Note("Web view: refused to open " + *target + " (not an http or https page)", true);
+    // cross-promotion).
+    std::string why;
+    if (!engine::WebViewMayShow(*target, host->dataPages_, why)) {
+        host->Note("Web view: refused to open " + *target + " (" + why + ")", true);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
