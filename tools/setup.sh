@@ -5,6 +5,7 @@
 #   tools/setup.sh [BUILD_DIR] [extra cmake args...]
 #   WOBBLEMART_TARGETS="wobblemart" tools/setup.sh ...   builds only those targets (./play);
 #       by default everything is built (./test)
+#   WOBBLEMART_JOBS=N caps the build's (and ./test's) parallel jobs; the default is every core
 #   tools/setup.sh --web [WEB_BUILD_DIR] [extra cmake args...]   the browser build (Emscripten),
 #       with the browser its tests run in; the page lands in WEB_BUILD_DIR/web
 set -euo pipefail
@@ -33,6 +34,7 @@ PACKAGES=(
   sox libsox-fmt-all strace
   clang-14 libclang-rt-14-dev
   clang-format clang-tidy
+  librsvg2-bin help2man desktop-file-utils appstream
 )
 # Only for the browser build and its tests: the compiler, the JS optimiser's modules, the
 # screenshot writer, the font tools that find the font packed into the page, and the browser.
@@ -73,7 +75,7 @@ if ((WEB)); then
     emcmake cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DWOBBLEMART_WERROR=ON "$@"
   fi
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+  cmake --build "$BUILD_DIR" --parallel "${WOBBLEMART_JOBS:-$(nproc)}"
   exit 0
 fi
 
@@ -85,4 +87,4 @@ targets=()
 for t in ${WOBBLEMART_TARGETS:-}; do
   targets+=(--target "$t")
 done
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$BUILD_DIR" --parallel "${WOBBLEMART_JOBS:-$(nproc)}" "${targets[@]}"

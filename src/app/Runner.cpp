@@ -5,6 +5,7 @@
 #include <ctime>
 #include <random>
 
+#include "app/DataLocation.h"
 #include "app/Dump.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -52,7 +53,9 @@ Runner::~Runner() {
 void Runner::Setup() {
     // First, so that every folder and file the run touches follows the desktop's rules.
     platform::desktop::InstallDesktopSystem();
-    std::string data = options_.dataDir.empty() ? engine::Resources::DataRoot() : options_.dataDir;
+    std::string data = options_.dataDir.empty()
+                           ? DataDirBeside(ProgramDir(), engine::Resources::DataRoot())
+                           : options_.dataDir;
     engine::Resources::SetDataRoot(data);
     engine::Application::SetDataPath(data);
     if (!options_.userDir.empty()) engine::Application::SetPersistentDataPath(options_.userDir);
