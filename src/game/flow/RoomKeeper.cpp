@@ -25,6 +25,7 @@
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"
 #include "game/world/IOBroom.h"
+#include "game/world/IEPalette.h"
 
 ENGINE_REGISTER_COMPONENT(Core::RoomKeeper, "RoomKeeper")
 
@@ -538,8 +539,11 @@ bool RoomKeeper::PlaceIsWithinReach(const json& e, std::string& why) const {
             why = place();
             return false;
         }
-    // Within the room's box, give or take half its height: a slid-away palette and what a
-    // character holds up still count, a chair a room away does not.
+    // The strip lays its copies out again itself, wherever they were kept, and scrolls far past
+    // the room's sides.
+    if (parent->GetComponentInParent<Core::Enitites::IEPalette>(true) != nullptr) return true;
+    // Within the room's box, give or take half its height: what a character holds up still
+    // counts, a chair a room away does not.
     InteractiveSystem* room = parent->GetComponentInParent<InteractiveSystem>(true);
     auto* box = room != nullptr ? room->GetComponent<engine::BoxCollider2D>() : nullptr;
     if (box == nullptr) return true;

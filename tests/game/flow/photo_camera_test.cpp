@@ -29,6 +29,8 @@
 #include "game/flow/RoomKeeper.h"
 #include "game/flow/SceneManager.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/ImageCache.h"
+#include "platform/sdl/Renderer.h"
 
 namespace {
 

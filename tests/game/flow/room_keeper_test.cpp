@@ -530,8 +530,8 @@ TEST_F(RoomKeeperTest, MadeThingsBeyondTheCapAreDroppedOldestFirst) {
     EXPECT_TRUE(Log::ContainsError("35 of the oldest things made in play"));
     ASSERT_TRUE(RoomKeeper::Instance()->Save());
     std::vector<std::string> kept;
-    for (const auto& e :
-         nlohmann::json::parse(std::ifstream(File()))["scenes"]["GameScene"]["objects"])
+    const nlohmann::json saved = nlohmann::json::parse(std::ifstream(File()));
+    for (const auto& e : saved["scenes"]["GameScene"]["objects"])
         if (e.contains("made")) kept.push_back(e["key"].get<std::string>());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{"+36", "+37", "+38", "+39", "+40"}));
