@@ -120,7 +120,11 @@ TEST(GtkWebView, ShowsOnlyWebPagesAndShippedPages) {
         for (const auto& a :
              testsupport::WebViewAddresses(server.base(), engine::ShippedPagesPrefix())) {
             SCOPED_TRACE(a.url);
-            const std::string refusal = "refused to open " + a.url;
+            // WebKit resolves "..", escaped or not, before it asks: the refusal names the
+            // address it resolved to, so any refusal after this link counts.
+            const std::string refusal = "Web view: refused to open ";
+            engine::Log::Reset();
+            engine::Log::SetConsole(false);
             host.FollowLink(a.url);
             // Shown: a loopback page is fetched; a shipped one draws no refusal for a while.
             const auto start = std::chrono::steady_clock::now();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/render/DynamicImage.h"
@@ -423,7 +424,7 @@ ImageCache::Picture& ImageCache::Lookup(engine::ImageId id) {
         // that does not either, and leaks a little of each such picture it is handed.
         ReportOnce(resourcePath, "Image: cannot read picture '" + p.file +
                                      "': an SVG without a width and height or a viewBox");
-        p.bytes.clear();
+        std::string().swap(p.bytes);
         return p;
     } else {
         // Headers we cannot read ourselves: let SDL_image decode the picture once.
@@ -464,14 +465,16 @@ void ImageCache::Forget(const std::string& resourcePath) {
     Picture& p = pictures_[index];
     for (Variant& v : p.variants)
         if (v.tex.texture != nullptr) SDL_DestroyTexture(v.tex.texture);
-    p = Picture{};
+    // Swapped out, not assigned: assigning an empty string keeps the old one's storage.
+    Picture gone;
+    std::swap(p, gone);
     reported_.erase(resourcePath);
 }
 
 size_t ImageCache::heldBytes() const {
     size_t n = 0;
     for (const Picture& p : pictures_)
-        n += p.bytes.capacity();
+        n += p.bytes.empty() ? 0 : p.bytes.capacity();  // an empty one holds no storage of its own
     return n;
 }
 
