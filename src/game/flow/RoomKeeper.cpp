@@ -24,8 +24,8 @@
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"
-#include "game/world/IOBroom.h"
 #include "game/world/IEPalette.h"
+#include "game/world/IOBroom.h"
 
 ENGINE_REGISTER_COMPONENT(Core::RoomKeeper, "RoomKeeper")
 
@@ -557,27 +557,13 @@ bool RoomKeeper::PlaceIsWithinReach(const json& e, std::string& why) const {
     return true;
 }
 
-void RoomKeeper::Restore(const json& saved) {
-    if (!saved.contains("objects")) return;
-    json scene = saved;
-    scene["objects"] = CapMade(saved["objects"]);
-    // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
-    struct Hush {
-        bool was = IEntity::soundEnabled;
-        Hush() { IEntity::soundEnabled = false; }
-        ~Hush() { IEntity::soundEnabled = was; }
-        Hush(const Hush&) = delete;
-        Hush& operator=(const Hush&) = delete;
-    } hush;
-    RemakeMade(scene);
+int RoomKeeper::PutBackPlaces(const json& objects,
+                              std::vector<std::pair<IObject*, const json*>>& states) {
     int skipped = 0;
     std::map<std::string, IObject*> byKey;
     for (const auto& o : objects_)
         if (o) byKey[KeyOf(o->node())] = o.get();
 
-    // Places first, every one of them, so that states (the order of the palette, a character
-    // seated) are taken back in the rooms as they were left.
-    std::vector<std::pair<IObject*, const json*>> states;
     std::string unreachable;
     int unreachableCount = 0;
     // An entry whose place fails: the object stays (or, made in play, appears) at its start
@@ -591,7 +577,7 @@ void RoomKeeper::Restore(const json& saved) {
             list += "; ...";
         if (o->madeFrom) o->node()->SetActive(true);
     };
-    for (const json& e : scene["objects"]) {
+    for (const json& e : objects) {
         auto it = byKey.find(e["key"].get<std::string>());
         // The scene no longer has it (or, for one made in play, its template).
         if (it == byKey.end() || e.contains("made") != static_cast<bool>(it->second->madeFrom)) {
@@ -619,6 +605,26 @@ void RoomKeeper::Restore(const json& saved) {
         engine::Log::Error("RoomKeeper: " + std::to_string(unreachableCount) +
                            " kept place(s) could not be used (" + unreachable +
                            "); they start where the scene puts them, the rest as left");
+    return skipped;
+}
+
+void RoomKeeper::Restore(const json& saved) {
+    if (!saved.contains("objects")) return;
+    json scene = saved;
+    scene["objects"] = CapMade(saved["objects"]);
+    // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
+    struct Hush {
+        bool was = IEntity::soundEnabled;
+        Hush() { IEntity::soundEnabled = false; }
+        ~Hush() { IEntity::soundEnabled = was; }
+        Hush(const Hush&) = delete;
+        Hush& operator=(const Hush&) = delete;
+    } hush;
+    RemakeMade(scene);
+    // Places first, every one of them, so that states (the order of the palette, a character
+    // seated) are taken back in the rooms as they were left.
+    std::vector<std::pair<IObject*, const json*>> states;
+    const int skipped = PutBackPlaces(scene["objects"], states);
     for (auto& [o, state] : states) {
         try {
             o->RestoreState(*state);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -80,7 +81,12 @@ private:
     /// The scene's part of the file (an empty object for a fresh start); a broken or older
     /// file is set aside with one log line.
     nlohmann::json ReadSave();
-    void Restore(const nlohmann::json& scene);
+    void Restore(const nlohmann::json& saved);
+    /// Puts back every kept place that can still be used, noting the kept states on the way
+    /// (to be taken back once every place is); one error line names places that cannot.
+    /// Returns how many entries no longer apply.
+    int PutBackPlaces(const nlohmann::json& objects,
+                      std::vector<std::pair<Enitites::IObject*, const nlohmann::json*>>& states);
     /// Puts one object where its entry says (node parent, holder, pose); false when the entry
     /// names a place the scene no longer has.
     bool PutBack(Enitites::IObject* o, const nlohmann::json& e);
