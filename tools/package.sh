@@ -8,19 +8,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/build-deb}"
 # The tools that build and check a package; the build's own packages come from setup.sh.
 TOOLS=(debhelper dpkg-dev lintian fakeroot)
-missing=()
-for p in "${TOOLS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "package: missing ${missing[*]}; install them with: sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=tools/packages.sh
+source "$ROOT/tools/packages.sh"
+ensure_packages package "${TOOLS[@]}"
 (cd "$ROOT" && dpkg-checkbuilddeps)
 
 # Built from a copy of the tracked files, so the tree's own build folders stay out and the

@@ -43,27 +43,9 @@ if ((WEB)); then
   PACKAGES=("${WEB_PACKAGES[@]}")
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]})); then
-  if [[ $(id -u) -eq 0 ]]; then
-    echo "setup: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  else
-    echo "setup: these Debian packages are missing: ${missing[*]}" >&2
-    echo "setup: install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    echo "setup: then run this command again." >&2
-    exit 1
-  fi
-fi
+# shellcheck source=tools/packages.sh
+source "$ROOT/tools/packages.sh"
+ensure_packages setup "${PACKAGES[@]}"
 
 # The sounds are made by our own synthesis script; make any that are missing.
 if [[ -x "$ROOT/tools/make_sounds.sh" ]] && ! ls "$ROOT/data/Resources/Audio/"*.ogg >/dev/null 2>&1; then

@@ -204,23 +204,38 @@ TEST(OptionsTest, RelativeUserFolderBecomesAbsolute) {
     }
 }
 
+/// Runs the binary headless on the shipped data with `args` (from the folder `from` when given);
+/// its output and exit status.
+std::string RunBinary(const std::string& args, int* status = nullptr,
+                      const std::string& from = "") {
+    const std::string cmd = (from.empty() ? std::string() : "cd '" + from + "' && ") +
+                            std::string(WOBBLEMART_BINARY) + " --headless --data " +
+                            WOBBLEMART_SOURCE_DIR "/data --user-dir " + ::testing::TempDir() +
+                            "user " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return {};
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p) != nullptr)
+        out += buf;
+    const int rc = pclose(p);
+    if (status != nullptr) *status = rc;
+    return out;
+}
+
 // Run from a folder of its own with "--user-dir ud": the photo's thumbnail and the start
 // screen's promotion pictures are read through file addresses made from the user folder.
 TEST(BinaryTest, RelativeUserFolderServesPhotosAndPromotion) {
     const std::filesystem::path dir = ::testing::TempDir() + "relative-user";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string cmd = "cd '" + dir.string() + "' && " + WOBBLEMART_BINARY +
-                            " --headless --data " WOBBLEMART_SOURCE_DIR
-                            "/data --user-dir ud --fixed-dt 0.0166667 --script " +
-                            WOBBLEMART_SOURCE_DIR "/tests/scenarios/photo.script 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p) != nullptr)
-        out += buf;
-    EXPECT_EQ(pclose(p), 0) << out;
+    int status = 0;
+    // The later --user-dir wins over the one every run is given.
+    const std::string out =
+        RunBinary("--user-dir ud --fixed-dt 0.0166667 --script " +
+                      std::string(WOBBLEMART_SOURCE_DIR) + "/tests/scenarios/photo.script",
+                  &status, dir.string());
+    EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(dir / "ud/Photos/Wobblemart 2026-01-01 12-00-00.png"))
         << out;
@@ -230,18 +245,26 @@ TEST(BinaryTest, RelativeUserFolderServesPhotosAndPromotion) {
 TEST(BinaryTest, MalformedScriptExitsNonZeroNamingTheLine) {
     const std::string script = ::testing::TempDir() + "bad.script";
     std::ofstream(script) << "frames 1\nfly away\n";
-    const std::string cmd = std::string(WOBBLEMART_BINARY) + " --headless --data " +
-                            WOBBLEMART_SOURCE_DIR "/data --user-dir " + ::testing::TempDir() +
-                            "user --script " + script + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p) != nullptr)
-        out += buf;
-    int status = pclose(p);
+    int status = 0;
+    const std::string out = RunBinary("--script " + script, &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("line 2: unknown command 'fly'"), std::string::npos) << out;
+}
+
+// Without --seed each run draws its own numbers (and says which, to be repeated); with it, the
+// run is the seed's.
+TEST(BinaryTest, EachRunWithoutASeedTakesAFreshOne) {
+    auto seedOf = [](const std::string& out) {
+        const size_t at = out.find("Random seed ");
+        return at == std::string::npos ? std::string()
+                                       : out.substr(at, out.find(' ', at + 12) - at);
+    };
+    const std::string first = seedOf(RunBinary("--frames 1"));
+    const std::string second = seedOf(RunBinary("--frames 1"));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(seedOf(RunBinary("--frames 1 --seed 5")), "");
 }
 
 }  // namespace

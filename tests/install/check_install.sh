@@ -45,6 +45,14 @@ if [[ -f "$metainfo" ]]; then
     problem "appstreamcli refused the metainfo: $(appstreamcli validate --no-net "$metainfo" 2>&1)"
 fi
 
+# One version: the program's (from the project's) is the one the Debian changelog releases.
+if [[ -x "$PROGRAM" && -f "$SRC/debian/changelog" ]]; then
+  released="$(sed -n '1s/^[^(]*(\([^)-]*\).*/\1/p' "$SRC/debian/changelog")"
+  shown="$("$PROGRAM" --version | awk '{print $2}')"
+  [[ "$released" == "$shown" ]] ||
+    problem "the program says version $shown, the Debian changelog releases $released"
+fi
+
 # Started from elsewhere, with a fresh user folder and no --data.
 run="$(mktemp -d)"
 trap 'rm -rf "$run"' EXIT

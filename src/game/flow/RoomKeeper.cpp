@@ -25,7 +25,6 @@
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"
 #include "game/world/IEPalette.h"
-#include "game/world/IOBroom.h"
 
 ENGINE_REGISTER_COMPONENT(Core::RoomKeeper, "RoomKeeper")
 
@@ -122,8 +121,6 @@ std::string RoomKeeper::FilePath() {
 
 void RoomKeeper::Reset() {
     instance = nullptr;
-    InteractiveSystem::beforeFirstFrame = nullptr;
-    Enitites::IOBroom::tidyUp = nullptr;
     LeftoversCleared() = false;
 }
 
@@ -151,10 +148,17 @@ void RoomKeeper::TidyUp() {
 void RoomKeeper::Awake() {
     instance = this;
     sceneName_ = engine::Scenes::GetActiveScene().name;
-    InteractiveSystem::beforeFirstFrame = [](InteractiveSystem* room) {
-        if (RoomKeeper* keeper = Instance()) keeper->BeforeFirstFrame(room);
+}
+
+IRoomKeeping& RoomKeeper::Keeping() {
+    struct Forward final : IRoomKeeping {
+        void BeforeFirstFrame(InteractiveSystem* room) override {
+            if (RoomKeeper* keeper = Instance()) keeper->BeforeFirstFrame(room);
+        }
+        void TidyUp() override { RoomKeeper::TidyUp(); }
     };
-    Enitites::IOBroom::tidyUp = [] { TidyUp(); };
+    static Forward keeping;
+    return keeping;
 }
 
 void RoomKeeper::OnDestroy() {
@@ -613,13 +617,7 @@ void RoomKeeper::Restore(const json& saved) {
     json scene = saved;
     scene["objects"] = CapMade(saved["objects"]);
     // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
-    struct Hush {
-        bool was = IEntity::soundEnabled;
-        Hush() { IEntity::soundEnabled = false; }
-        ~Hush() { IEntity::soundEnabled = was; }
-        Hush(const Hush&) = delete;
-        Hush& operator=(const Hush&) = delete;
-    } hush;
+    const SoundHold hush(SoundHoldReason::Restore);
     RemakeMade(scene);
     // Places first, every one of them, so that states (the order of the palette, a character
     // seated) are taken back in the rooms as they were left.

@@ -6,12 +6,12 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/DynamicImage.h"
 #include "engine/services/Application.h"
 #include "engine/services/Random.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
-#include "engine/web/WebRequest.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/moreapps/MoreAppsThumb.h"
@@ -25,6 +25,12 @@ void MoreAppsVideo::ShowChildren(bool shown) {
 }
 
 void MoreAppsVideo::Start() {
+    if (engine::Application::kioskMode()) {
+        // A kiosk shows no promotion: the panel's tap leads to a store.
+        engine::Log::Info("Kiosk mode: the promotion video stays hidden");
+        node()->SetActive(false);
+        return;
+    }
     GameText = node()->GetComponentInChildren<engine::Text>(true);
     ImageObj = node()->GetComponentInChildren<engine::RawImage>(true);
     Screen = node()->GetComponentInChildren<engine::VideoPlayer>(true);
@@ -98,8 +104,7 @@ void MoreAppsVideo::Update() {
 
 void MoreAppsVideo::OnPointerClick(engine::PointerEventData&) {
     PluginManager::Instance()->ui()->showParentalDialog(
-        engine::Random::Range(3, 8), engine::Random::Range(3, 8),
-        [self = engine::Ref<MoreAppsVideo>(this)](bool passed) {
+        {3, 8}, {3, 8}, [self = engine::Ref<MoreAppsVideo>(this)](bool passed) {
             if (!passed || !self || !self->isPlaying) return;
             if (self->CurrentPlaying < static_cast<int>(self->URL.size()))
                 engine::Application::OpenURL(self->URL[size_t(self->CurrentPlaying)].AppLink);

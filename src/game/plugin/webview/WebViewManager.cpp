@@ -2,21 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Text.h"
+#include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "engine/services/WebViewHost.h"
+#include "game/plugin/Utilities.h"
 
 namespace OrvPlugin::WebView {
 
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 /// "https://Play.Google.com:443/x" → "play.google.com"; "" when the address has no host.
 std::string HostOf(const std::string& url) {
@@ -26,7 +25,7 @@ std::string HostOf(const std::string& url) {
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (const size_t at = rest.rfind('@'); at != std::string::npos) rest.erase(0, at + 1);
     if (!rest.empty() && rest.front() != '[') rest = rest.substr(0, rest.find(':'));
-    return Lower(rest);
+    return engine::Lower(rest);
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ void WebViewManager::PostToMainThread(std::function<void()> task) {
 std::vector<std::string> WebViewManager::StoreHosts() {
     std::vector<std::string> hosts = engine::Config::GetStringList("webView.storeHosts");
     for (std::string& h : hosts)
-        h = Lower(h);
+        h = engine::Lower(h);
     if (hosts.empty()) hosts = {"play.google.com", "apps.apple.com", "www.amazon.com"};
     if (std::string store = HostOf(engine::Config::GetString("plugin.storeHost")); !store.empty())
         hosts.push_back(store);
@@ -68,11 +67,27 @@ std::vector<std::string> WebViewManager::StoreHosts() {
 
 bool WebViewManager::IsStoreLink(const std::string& url,
                                  const std::vector<std::string>& storeHosts) {
-    const std::string lower = Lower(url);
+    const std::string lower = engine::Lower(url);
     if (lower.rfind("market://", 0) == 0 || lower.rfind("itms-apps://", 0) == 0) return true;
     const std::string host = HostOf(url);
     return !host.empty() &&
            std::find(storeHosts.begin(), storeHosts.end(), host) != storeHosts.end();
+}
+
+std::string WebViewManager::OwnPagesPrefix() {
+    const auto data = std::filesystem::absolute(engine::Application::dataPath()).lexically_normal();
+    std::string prefix = Utilities::FileUrl(data);
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    return prefix;
+}
+
+bool WebViewManager::IsOwnPage(const std::string& url, const std::string& ownPrefix) {
+    if (url == engine::IWebViewHost::CLOSE_LINK) return true;
+    // Escapes could hide a way up ("%2e%2e"); our pages need none.
+    if (url.size() <= ownPrefix.size() || url.compare(0, ownPrefix.size(), ownPrefix) != 0)
+        return false;
+    const std::string_view rest = std::string_view(url).substr(ownPrefix.size());
+    return rest.find("..") == std::string_view::npos && rest.find('%') == std::string_view::npos;
 }
 
 }  // namespace OrvPlugin::WebView

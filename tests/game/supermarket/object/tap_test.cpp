@@ -10,7 +10,7 @@
 #include "game/supermarket/object/IODrinkingObject.h"
 #include "game/supermarket/object/IOPlainGoods.h"
 #include "game/supermarket/object/IOTap.h"
-#include "platform/headless/RecordingMixer.h"
+#include "platform/shared/RecordingMixer.h"
 
 using namespace testing_goods;
 using namespace SuperMarket::Entity;
@@ -21,7 +21,7 @@ namespace {
 class TapTest : public GoodsTest {
 protected:
     // Sounds really play (and stop) on the recording mixer.
-    platform::headless::RecordingMixer mixer;
+    platform::shared::RecordingMixer mixer;
     void SetUp() override {
         engine::SetAudioMixer(&mixer);
         engine::AudioClip::ClearCache();
