@@ -201,7 +201,7 @@ TEST_F(RenderTest, SvgRasterisesAtTheSizeItIsDrawn) {
 // A picture shown once (a photo) can be let go: nothing of it stays, and drawing it again
 // reads it afresh.
 TEST_F(RenderTest, AForgottenPictureHoldsNothingAndIsReadAgain) {
-    using Request = platform::sdl::ImageCache::Request;
+    using Request = platform::shared::ImageCache::Request;
     HeadlessBackend backend(100, 100);
     auto& images = backend.renderer().images();
     ASSERT_NE(images.Get(Request{"Art/red", 40, 40}), nullptr);
@@ -222,7 +222,7 @@ TEST_F(RenderTest, AForgottenPictureHoldsNothingAndIsReadAgain) {
 // and never handed to the decoder, which would keep a little of each (the sanitizer build's
 // leak check, at its default unwinder, watches this).
 TEST_F(RenderTest, MalformedSvgsAreRefusedWithOneLineEach) {
-    using Request = platform::sdl::ImageCache::Request;
+    using Request = platform::shared::ImageCache::Request;
     const char* pictures[][2] = {
         {"sizeless", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='5' height='5'/></svg>"},
         {"cut", "<svg"},

@@ -29,8 +29,8 @@
 #include "game/flow/RoomKeeper.h"
 #include "game/flow/SceneManager.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/ImageCache.h"
-#include "platform/sdl/Renderer.h"
+#include "platform/shared/ImageCache.h"
+#include "platform/shared/Renderer.h"
 
 namespace {
 
