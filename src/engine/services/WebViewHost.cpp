@@ -8,9 +8,14 @@ namespace engine {
 
 std::string ShippedPagesPrefix() {
     if (Application::dataPath().empty()) return {};
+    // The same form as the addresses the game makes for its own pages (absolute, lexically
+    // normal, links not followed), so that those always match.
     std::error_code ec;
-    const auto data = std::filesystem::weakly_canonical(Application::dataPath(), ec);
-    return ec ? std::string() : "file://" + data.string() + "/";
+    const auto data = std::filesystem::absolute(Application::dataPath(), ec).lexically_normal();
+    if (ec) return {};
+    std::string prefix = "file://" + data.string();
+    if (prefix.back() != '/') prefix += '/';
+    return prefix;
 }
 
 namespace {

@@ -35,7 +35,7 @@ public:
     virtual bool isShown() const = 0;
 };
 
-/// "file://" and the game's data folder, resolved, with a closing "/"; empty without one.
+/// "file://" and the game's data folder made absolute, with a closing "/"; empty without one.
 std::string ShippedPagesPrefix();
 
 /// The platform's host; null leaves the game without one (pages then open in the system browser).
