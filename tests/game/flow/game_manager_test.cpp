@@ -713,7 +713,7 @@ protected:
                 res.set_content(R"(<VAST version="4.2"></VAST>)", "application/xml");
                 return;
             }
-            res.set_content(R"(<VAST version="4.2"><Ad id="a"><InLine><AdTitle>Wobble Farm</AdTitle>
+            res.set_content(R"(<VAST version="4.2"><Ad id="a"><InLine><AdTitle>Playvale Farm</AdTitle>
 <Creatives><Creative><Linear skipoffset="00:00:01"><Duration>00:00:03</Duration>
 <MediaFiles><MediaFile type="image/png" width="3" height="2">)" +
                                 Base() + R"(/pic.png</MediaFile></MediaFiles></Linear></Creative>

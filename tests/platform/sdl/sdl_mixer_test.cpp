@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/MasterLimiter.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "platform/shared/AudioLength.h"
@@ -60,7 +61,8 @@ protected:
 
 TEST_F(SdlMixerTest, VolumeChangesAndStopsRampWithoutAJump) {
     const std::string tone = (dir_ / "tone.wav").string();
-    // 440 Hz at full scale: the steepest step between neighbouring samples is 2π·440/44100.
+    // 441 Hz near full scale: the steepest step between neighbouring samples is its level
+    // times 2π·441/44100.
     const std::string cmd =
         "sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 1 sine 441 vol 0.9 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "sox is not installed";
@@ -82,7 +84,10 @@ TEST_F(SdlMixerTest, VolumeChangesAndStopsRampWithoutAJump) {
     Wait(100);
     const std::vector<float> x = Left();
     ASSERT_GT(x.size(), 44100u / 2);
-    const float steepest = 0.9f * 2.0f * 3.14159265f * 441.0f / 44100.0f;
+    // The whole mix goes through the master limiter: the tone comes out at its level there.
+    const float heard =
+        engine::MasterLimiter::Curve(0.9f * engine::MasterLimiter::MASTER_GAIN);
+    const float steepest = heard * 2.0f * 3.14159265f * 441.0f / 44100.0f;
     float worst = 0.0f;
     for (size_t i = 1; i < x.size(); ++i)
         worst = std::max(worst, std::abs(x[i] - x[i - 1]));
@@ -92,7 +97,7 @@ TEST_F(SdlMixerTest, VolumeChangesAndStopsRampWithoutAJump) {
         loudest = std::max(loudest, std::abs(v));
     for (size_t i = x.size() - 4410; i < x.size(); ++i)
         last = std::max(last, std::abs(x[i]));
-    EXPECT_GT(loudest, 0.85f);
+    EXPECT_NEAR(loudest, heard, 0.01f);
     EXPECT_EQ(last, 0.0f) << "silent once stopped";
 }
 
