@@ -31,7 +31,7 @@ PACKAGES=(
   libwebkit2gtk-4.1-dev libzip-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  sox libsox-fmt-all
+  sox libsox-fmt-all strace
   clang-14 libclang-rt-14-dev
   clang-format clang-tidy
   librsvg2-bin help2man desktop-file-utils appstream

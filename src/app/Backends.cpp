@@ -51,9 +51,7 @@ public:
     platform::desktop::PageHelperHost& webView() { return webView_; }
 
     explicit DesktopServices(bool recordPlugin)
-        : reachability_(engine::Reachability::Settings{
-              engine::Config::GetString("network.reachabilityProbe"),
-              engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}),
+        : reachability_(engine::Reachability::Settings::FromConfig()),
           recorder_(dialogs_),
           pluginClass_(recordPlugin ? static_cast<engine::INativePlugin*>(&recorder_) : &dialogs_),
           ads_(platform::ads::VastSdkSettings::FromConfig()) {

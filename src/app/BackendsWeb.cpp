@@ -43,9 +43,7 @@ class WebRun final : public Backend {
 public:
     explicit WebRun(const Options& o)
         : backend_(MakeWebOptions(o)),
-          reachability_(engine::Reachability::Settings{
-              engine::Config::GetString("network.reachabilityProbe"),
-              engine::Config::GetNumber("network.probeTimeoutSeconds", 3.0), 30.0}),
+          reachability_(engine::Reachability::Settings::FromConfig()),
           recorder_(dialogs_),
           pluginClass_(o.headless ? static_cast<engine::INativePlugin*>(&recorder_) : &dialogs_) {
         engine::Application::SetPlatform("WebGL");

@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/Numbers.h"
 #include "engine/services/ParentSwitches.h"
@@ -165,6 +167,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--user-dir") {
             if (!value(o.userDir)) return std::nullopt;
+            // Made absolute now: file addresses built from it (a photo's thumbnail, the
+            // promotion's pictures) need an absolute path, and the folder must not move if the
+            // working folder does.
+            std::error_code ec;
+            if (!o.userDir.empty())
+                if (auto full = std::filesystem::absolute(o.userDir, ec); !ec) {
+                    full = full.lexically_normal();
+                    if (!full.has_filename() && full != full.root_path()) full = full.parent_path();
+                    o.userDir = full.string();
+                }
         } else if (a == "--dump") {
             if (!value(o.dump)) return std::nullopt;
         } else if (a == "--screenshot") {

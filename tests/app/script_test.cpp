@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -182,9 +183,33 @@ TEST(OptionsTest, TheRunningGuideNamesEveryFlag) {
     EXPECT_GT(flags, 20);
 }
 
-/// Runs the binary headless on the shipped data with `args`; its output and exit status.
-std::string RunBinary(const std::string& args, int* status = nullptr) {
-    const std::string cmd = std::string(WOBBLEMART_BINARY) + " --headless --data " +
+// A relative user folder is taken from the working folder at start and kept absolute, so file
+// addresses made from it later are whole.
+TEST(OptionsTest, RelativeUserFolderBecomesAbsolute) {
+    const std::string cwd = std::filesystem::current_path().string();
+    const struct {
+        const char* given;
+        std::string expected;
+    } cases[] = {
+        {"ud", cwd + "/ud"},
+        {"./a/../ud/", cwd + "/ud"},
+        {"/tmp/wm-user", "/tmp/wm-user"},
+        {"/tmp/wm-user/", "/tmp/wm-user"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto o = app::ParseOptions({"--user-dir", c.given}, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->userDir, c.expected) << c.given;
+    }
+}
+
+/// Runs the binary headless on the shipped data with `args` (from the folder `from` when given);
+/// its output and exit status.
+std::string RunBinary(const std::string& args, int* status = nullptr,
+                      const std::string& from = "") {
+    const std::string cmd = (from.empty() ? std::string() : "cd '" + from + "' && ") +
+                            std::string(WOBBLEMART_BINARY) + " --headless --data " +
                             WOBBLEMART_SOURCE_DIR "/data --user-dir " + ::testing::TempDir() +
                             "user " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
@@ -196,6 +221,24 @@ std::string RunBinary(const std::string& args, int* status = nullptr) {
     const int rc = pclose(p);
     if (status != nullptr) *status = rc;
     return out;
+}
+
+// Run from a folder of its own with "--user-dir ud": the photo's thumbnail and the start
+// screen's promotion pictures are read through file addresses made from the user folder.
+TEST(BinaryTest, RelativeUserFolderServesPhotosAndPromotion) {
+    const std::filesystem::path dir = ::testing::TempDir() + "relative-user";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    int status = 0;
+    // The later --user-dir wins over the one every run is given.
+    const std::string out =
+        RunBinary("--user-dir ud --fixed-dt 0.0166667 --script " +
+                      std::string(WOBBLEMART_SOURCE_DIR) + "/tests/scenarios/photo.script",
+                  &status, dir.string());
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "ud/Photos/Wobblemart 2026-01-01 12-00-00.png"))
+        << out;
 }
 
 // The binary itself: a malformed script line ends the run with a non-zero status.

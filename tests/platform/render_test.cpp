@@ -198,6 +198,65 @@ TEST_F(RenderTest, SvgRasterisesAtTheSizeItIsDrawn) {
     EXPECT_EQ(wide->height, 10);
 }
 
+// A picture shown once (a photo) can be let go: nothing of it stays, and drawing it again
+// reads it afresh.
+TEST_F(RenderTest, AForgottenPictureHoldsNothingAndIsReadAgain) {
+    using Request = platform::shared::ImageCache::Request;
+    HeadlessBackend backend(100, 100);
+    auto& images = backend.renderer().images();
+    ASSERT_NE(images.Get(Request{"Art/red", 40, 40}), nullptr);
+    const size_t withRed = images.heldBytes();
+    ASSERT_NE(images.Get(Request{"Art/halves", 20, 10}), nullptr);
+    const size_t count = images.textureCount();
+    ASSERT_GT(images.heldBytes(), withRed);
+    images.Forget("Art/halves");
+    EXPECT_EQ(images.heldBytes(), withRed);
+    EXPECT_EQ(images.textureCount(), count - 1);
+    const auto* again = images.Get(Request{"Art/halves", 20, 10});
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width, 20);
+    images.Forget("Art/never-drawn");  // nothing to let go: no harm
+}
+
+// Malformed pictures (no size of their own, not an SVG at all) are refused with one line each
+// and never handed to the decoder, which would keep a little of each (the sanitizer build's
+// leak check, at its default unwinder, watches this).
+TEST_F(RenderTest, MalformedSvgsAreRefusedWithOneLineEach) {
+    using Request = platform::shared::ImageCache::Request;
+    const char* pictures[][2] = {
+        {"sizeless", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='5' height='5'/></svg>"},
+        {"cut", "<svg"},
+        {"prose", "not a picture at all"},
+        {"unclosed",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='5'"},
+    };
+    for (const auto& p : pictures)
+        std::ofstream(dir_ / "Resources/Art" / (std::string(p[0]) + ".svg")) << p[1];
+    Log::Reset();
+    Log::SetConsole(false);
+    {
+        HeadlessBackend backend(100, 100);
+        auto& images = backend.renderer().images();
+        for (int round = 0; round < 2; ++round)
+            for (const auto& p : pictures) {
+                const std::string art = std::string("Art/") + p[0];
+                int w = 0, h = 0;
+                if (std::string(p[0]) == "unclosed") {
+                    EXPECT_TRUE(images.ImageSize(art, w, h));  // its size is readable
+                    images.Get(Request{art, 10, 10});
+                } else {
+                    EXPECT_FALSE(images.ImageSize(art, w, h)) << art;
+                    EXPECT_EQ(images.Get(Request{art, 10, 10}), nullptr) << art;
+                }
+            }
+    }
+    size_t errors = 0;
+    for (const auto& l : Log::Captured())
+        errors += l.level == LogLevel::Error ? 1 : 0;
+    EXPECT_EQ(errors, 3u);
+    EXPECT_TRUE(Log::ContainsError("sizeless.svg"));
+}
+
 TEST_F(RenderTest, ALabelIsDrawnAgainWhenItsTextChanges) {
     HeadlessBackend backend(200, 100);
     if (!backend.renderer().text().HasFont()) GTEST_SKIP() << "no system font";

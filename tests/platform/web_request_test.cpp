@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -33,6 +35,7 @@
 #include "engine/net/Reachability.h"
 #include "engine/net/WebRequest.h"
 #include "engine/services/Application.h"
+#include "engine/services/Config.h"
 #include "platform/desktop/CurlTransport.h"
 #include "support/LoopbackServer.h"
 
@@ -585,6 +588,47 @@ TEST_F(WebRequestTest, ReachabilityReportsNoAnswerAsNotReachable) {
     Reachability r({silent.Url("/"), 2.0, 0.0});
     EXPECT_EQ(Settle(r), NetworkReachability::NotReachable);
     EXPECT_TRUE(r.probing());  // nothing cached: the next query probes again
+}
+
+// The probe runs only when a setting points a service at a server on the network; with the
+// shipped offline settings nothing is asked of the network at all.
+TEST_F(WebRequestTest, ReachabilityProbesOnlyWhenAServiceIsOnTheNetwork) {
+    const struct {
+        const char* catalogue;
+        const char* ads;
+        bool online;
+    } cases[] = {
+        {"file://{data}/MoreApps", "file:Resources/Ads/house_ads.xml", false},  // as shipped
+        {"", "", false},
+        {"https://catalogue.example", "file:Resources/Ads/house_ads.xml", true},
+        {"file://{data}/MoreApps", "HTTP://ads.example/vast", true},
+        {"ftp://catalogue.example", "mailto:ads@example.com", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.catalogue) + " / " + c.ads);
+        engine::Config::Reset();
+        engine::Config::Set("network.reachabilityProbe", nlohmann::json(Url("/probe")));
+        engine::Config::Set("moreApps.catalogueHost", nlohmann::json(c.catalogue));
+        engine::Config::Set("ads.serverUrl", nlohmann::json(c.ads));
+        const Reachability::Settings settings = Reachability::Settings::FromConfig();
+        EXPECT_EQ(settings.servicesOnline, c.online);
+        Reachability r(settings);
+        const int before = requests_;
+        EXPECT_EQ(r.internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+        EXPECT_EQ(r.probing(), c.online);
+        if (c.online) {
+            Settle(r);
+            EXPECT_EQ(requests_, before + 1);
+        } else {
+            for (int i = 0; i < 5; ++i) {
+                Engine::Instance().Step(0.02f);
+                EXPECT_EQ(r.internetReachability(),
+                          NetworkReachability::ReachableViaLocalAreaNetwork);
+            }
+            EXPECT_EQ(requests_, before);
+        }
+    }
+    engine::Config::Reset();
 }
 
 // ---- Main-thread hand-over, with a transport that answers at once -------------------------

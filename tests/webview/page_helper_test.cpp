@@ -10,12 +10,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/services/Application.h"
 #include "platform/desktop/PageHelperHost.h"
 #include "support/LoopbackServer.h"
+#include "support/WebViewAddresses.h"
 
 namespace {
 
@@ -56,6 +62,13 @@ public:
     std::vector<std::string> asked;
     std::vector<std::thread::id> threads;
     int closes = 0;
+};
+
+/// Lets every address through, so that only the view's own rule decides.
+class PassThrough final : public engine::WebViewCallback {
+public:
+    std::optional<std::string> redirectURL(const std::string& url) override { return url; }
+    void closeBrowserView(int) override {}
 };
 
 /// A page whose script follows `link` shortly after it loads, as a tap on it would.
@@ -151,6 +164,49 @@ TEST_F(PageHelperTest, ACrashedHelperClosesThePageAndTheNextPageStartsANewOne) {
     EXPECT_TRUE(again->WaitFor(page));
     EXPECT_NE(host.helperPid(), first);
     EXPECT_TRUE(host.isShown());
+}
+
+// The shared table of addresses, each followed from a loopback page: the window shows web pages
+// and the pages shipped in the data, and refuses everything else with one line (the headless
+// stand-in is held to the same table).
+TEST_F(PageHelperTest, ShowsOnlyWebPagesAndShippedPages) {
+    const std::filesystem::path data = std::filesystem::path(::testing::TempDir()) / "webview-data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "page.html") << "<html><body>shipped</body></html>";
+    engine::Application::SetDataPath(data.string());
+    server.Set("/start.html", "<html><body>start</body></html>", "text/html");
+    server.Set("/other.html", "<html><body>other</body></html>", "text/html");
+    std::string why;
+    ASSERT_TRUE(host.Load(server.base() + "/start.html", std::make_shared<PassThrough>(), why))
+        << why;
+    for (int i = 0; i < 3000 && server.Hits("/start.html") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(server.Hits("/start.html"), 0);
+    for (const auto& a :
+         testsupport::WebViewAddresses(server.base(), engine::ShippedPagesPrefix())) {
+        SCOPED_TRACE(a.url);
+        // WebKit resolves "..", escaped or not, before it asks: the refusal names the address
+        // it resolved to, so any refusal after this link counts.
+        const std::string refusal = "Web view: refused to open ";
+        engine::Log::Reset();
+        engine::Log::SetConsole(false);
+        host.FollowLink(a.url);
+        // Shown: a loopback page is fetched; a shipped one draws no refusal for a while.
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            engine::Engine::Instance().Step(0.01f);  // the helper's log lines arrive here
+            if (engine::Log::ContainsError(refusal)) break;
+            if (a.shown && a.url.rfind("http", 0) == 0 && server.Hits("/other.html") > 0) break;
+            if (a.shown && std::chrono::steady_clock::now() - start > std::chrono::seconds(2))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(engine::Log::ContainsError(refusal), !a.shown);
+    }
+    host.Close();
+    engine::Engine::Reset();
+    engine::Application::Reset();
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

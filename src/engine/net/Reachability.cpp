@@ -1,13 +1,37 @@
 #include "engine/net/Reachability.h"
 
+#include <cctype>
+
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
+#include "engine/services/Config.h"
 
 namespace engine {
 
-Reachability::Reachability(Settings settings) : settings_(std::move(settings)) {}
+Reachability::Settings Reachability::Settings::FromConfig() {
+    Settings s;
+    s.probeUrl = Config::GetString("network.reachabilityProbe");
+    s.timeoutSeconds = Config::GetNumber("network.probeTimeoutSeconds", 3.0);
+    s.servicesOnline = false;
+    for (const char* key : {"moreApps.catalogueHost", "ads.serverUrl"})
+        s.servicesOnline = s.servicesOnline || IsNetworkAddress(Config::GetString(key));
+    return s;
+}
+
+bool Reachability::IsNetworkAddress(const std::string& address) {
+    std::string scheme;
+    for (char c : address.substr(0, address.find(':')))
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return address.find(':') != std::string::npos && (scheme == "http" || scheme == "https");
+}
+
+Reachability::Reachability(Settings settings) : settings_(std::move(settings)) {
+    if (!settings_.servicesOnline)
+        Log::Info("Reachability: every service is on this machine; nothing is probed");
+}
 
 NetworkReachability Reachability::internetReachability() {
+    if (!settings_.servicesOnline) return NetworkReachability::ReachableViaLocalAreaNetwork;
     if (settings_.probeUrl.empty()) {
         if (!warned_) Log::Error("Reachability: no probe address set; reporting reachable");
         warned_ = true;

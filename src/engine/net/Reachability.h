@@ -18,7 +18,20 @@ public:
         std::string probeUrl;  // http(s); any HTTP answer counts as reachable
         double timeoutSeconds = 3.0;
         double cacheSeconds = 30.0;  // an answer younger than this is reused without probing
+        /// False when every service the game talks to is on this machine (the shipped,
+        /// offline settings): nothing is then probed, so no name is resolved and no socket
+        /// opened, and the answer is always ReachableViaLocalAreaNetwork, since each service
+        /// answers.
+        bool servicesOnline = true;
+
+        /// From the settings: "network.reachabilityProbe", "network.probeTimeoutSeconds", and
+        /// whether a service setting ("moreApps.catalogueHost", "ads.serverUrl") names a
+        /// server on the network.
+        static Settings FromConfig();
     };
+    /// True when `address` names a server on the network (http or https); a file address,
+    /// a shipped file or an empty setting is not one.
+    static bool IsNetworkAddress(const std::string& address);
 
     explicit Reachability(Settings settings);
 

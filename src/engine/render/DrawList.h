@@ -155,6 +155,9 @@ public:
     virtual ~IImageInfo() = default;
     /// Natural size in pixels of a picture by resource path; false when it cannot be read.
     virtual bool ImageSize(const std::string& resourcePath, int& width, int& height) = 0;
+    /// Drops what is kept of a picture (its file's bytes, its textures): one shown once, such
+    /// as a photo, must not stay in memory for the rest of the run. A later draw reads it again.
+    virtual void Forget(const std::string& resourcePath) { (void)resourcePath; }
 };
 void SetImageInfo(IImageInfo* info);
 IImageInfo* GetImageInfo();

@@ -209,6 +209,18 @@ void Sprite::Forget(const std::string& resourcePath) {
     Cache().byKey.erase(resourcePath);
 }
 
+void Sprite::Release(Sprite* sprite) {
+    if (sprite == nullptr) return;
+    const std::string image = sprite->image;
+    std::erase_if(Cache().byKey,
+                  [sprite](const auto& entry) { return entry.second.get() == sprite; });
+    if (IImageInfo* info = GetImageInfo(); info != nullptr && !image.empty()) info->Forget(image);
+}
+
+size_t Sprite::cachedCount() {
+    return Cache().byKey.size();
+}
+
 void Sprite::ClearCache() {
     Cache().byKey.clear();
     Cache().nextRuntime = 0;

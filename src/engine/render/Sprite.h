@@ -52,6 +52,11 @@ public:
     static void ClearCache();
     /// Drops one cached picture (of an unloaded asset bundle); its handles go dead.
     static void Forget(const std::string& resourcePath);
+    /// Drops a sprite made with Create, and everything the renderer keeps of its picture; its
+    /// handles go dead. For pictures shown once (a photo), which must not pile up.
+    static void Release(Sprite* sprite);
+    /// Sprites held by the cache (for tests).
+    static size_t cachedCount();
 };
 
 template <>

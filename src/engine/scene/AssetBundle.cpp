@@ -1,5 +1,6 @@
 #include "engine/scene/AssetBundle.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -71,9 +72,20 @@ std::unique_ptr<IBundleArchive> OpenChecked(const std::string& file, BundleManif
         }
     for (const BundleEntryInfo& e : archive->entries())
         for (const BundleFile& f : manifest.files)
-            if (!e.directory && e.name == f.path && e.size != f.size) {
-                why = "the file '" + f.path + "' is not the size its manifest gives";
-                return nullptr;
+            if (!e.directory && e.name == f.path) {
+                if (e.size != f.size) {
+                    why = "the file '" + f.path + "' is not the size its manifest gives";
+                    return nullptr;
+                }
+                // Within the size limits a few packed bytes can still unpack to a great many:
+                // no real picture, sound or scene packs that tightly.
+                if (e.size > BundleManifest::RATIO_CHECKED_FROM &&
+                    e.size > BundleManifest::MAX_RATIO * std::max<uint64_t>(e.packedSize, 1)) {
+                    why = "the file '" + f.path + "' unpacks to " + std::to_string(e.size) +
+                          " bytes from " + std::to_string(e.packedSize) + ", more than " +
+                          std::to_string(BundleManifest::MAX_RATIO) + " times its packed size";
+                    return nullptr;
+                }
             }
     return archive;
 }

@@ -18,7 +18,8 @@ namespace engine {
 
 struct BundleEntryInfo {
     std::string name;
-    uint64_t size = 0;  // as the archive's directory states it
+    uint64_t size = 0;        // as the archive's directory states it
+    uint64_t packedSize = 0;  // compressed, as the directory states it
     bool directory = false;
 };
 

@@ -27,6 +27,11 @@ struct BundleManifest {
     static constexpr size_t MAX_FILES = 10000;
     static constexpr uint64_t MAX_FILE_SIZE = 1ull << 30;
     static constexpr uint64_t MAX_TOTAL_SIZE = 2ull << 30;
+    /// A file may unpack to at most this many times its packed size (real art and sounds stay
+    /// far below; a zip bomb goes far above). Checked for files above RATIO_CHECKED_FROM bytes:
+    /// below that, a file of one repeated byte is harmless, however tightly it packs.
+    static constexpr uint64_t MAX_RATIO = 200;
+    static constexpr uint64_t RATIO_CHECKED_FROM = 64 * 1024;
 
     std::string name;
     std::vector<BundleFile> files;

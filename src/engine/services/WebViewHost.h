@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/services/NativePlugin.h"
+#include "engine/services/WebViewRule.h"
 
 namespace engine {
 
@@ -33,6 +34,9 @@ public:
     /// page's own window.
     virtual bool isShown() const = 0;
 };
+
+/// "file://" and the game's data folder made absolute, with a closing "/"; empty without one.
+std::string ShippedPagesPrefix();
 
 /// The platform's host; null leaves the game without one (pages then open in the system browser).
 void SetWebViewHost(IWebViewHost* host);

@@ -341,8 +341,9 @@ engine::Routine IObject::GlideRoutine(Vector3 newPos, std::optional<LerpFunction
     }
 }
 
-void IObject::DropTo(float worldBotton, float zOrder) {
-    const Vector3 target = PositionAfterSettingBottom(worldBotton);
+void IObject::DropTo(float worldBotton, float zOrder, std::optional<float> x) {
+    Vector3 target = PositionAfterSettingBottom(worldBotton);
+    if (x) target.x = *x;
     if (std::abs(node()->position().y - target.y) > 2.0f) {
         // The recorded routine is stopped first: two motions on one object would fight, and
         // the lost handle could no longer be stopped by a pick-up.

@@ -101,8 +101,9 @@ public:
     void MoveTo(engine::Vector3 newPos, std::optional<Library::LerpFunction> lerpFunction = {},
                 bool isLocal = false);
     /// Brings the body's bottom to `worldBotton` at depth `zOrder`: a fall with one bounce when
-    /// the drop is longer than 2 units, else the short glide.
-    void DropTo(float worldBotton, float zOrder);
+    /// the drop is longer than 2 units, else the short glide. With `x`, the pivot ends at that x
+    /// (the fall drifts there in its first half).
+    void DropTo(float worldBotton, float zOrder, std::optional<float> x = std::nullopt);
 
     /// The registered entities whose bodies overlap this body, nearest first.
     void GetCastedInteractors(const EntityVisitor& visit);

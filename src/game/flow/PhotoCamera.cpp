@@ -1,5 +1,8 @@
 #include "game/flow/PhotoCamera.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +18,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
+#include "engine/services/Config.h"
 #include "engine/services/DeviceClock.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -42,6 +46,67 @@ void PhotoCamera::Awake() {
     SetShown(flash.get(), false);
     SetShown(thumbnail.get(), false);
     engine::Resources::SetPhotoFolder(engine::Application::picturesPath());
+}
+
+void PhotoCamera::OnDisable() {
+    // A scene change or a hidden control ends the flight: the picture goes with it.
+    ReleaseShown();
+}
+
+void PhotoCamera::ReleaseShown() {
+    if (thumbnail && shown_ && thumbnail->sprite.get() == shown_.get()) thumbnail->sprite = nullptr;
+    if (shown_) engine::Sprite::Release(shown_.get());
+    shown_ = nullptr;
+}
+
+bool PhotoCamera::IsPhotoName(const std::string& name) {
+    // "Wobblemart YYYY-MM-DD HH-MM-SS.png", or with " (N)" before ".png".
+    static const std::string PREFIX = "Wobblemart ";
+    static const std::string SHAPE = "dddd-dd-dd dd-dd-dd";
+    if (name.rfind(PREFIX, 0) != 0 || name.size() < PREFIX.size() + SHAPE.size() + 4) return false;
+    for (size_t i = 0; i < SHAPE.size(); ++i) {
+        const char c = name[PREFIX.size() + i];
+        if (SHAPE[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != SHAPE[i])
+            return false;
+    }
+    std::string rest = name.substr(PREFIX.size() + SHAPE.size());
+    if (rest == ".png") return true;
+    if (rest.size() < 8 || rest.rfind(" (", 0) != 0 || rest.substr(rest.size() - 5) != ").png")
+        return false;
+    const std::string digits = rest.substr(2, rest.size() - 7);
+    return !digits.empty() && digits.size() <= 4 &&
+           digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+int PhotoCamera::RemoveOldPhotos(const std::string& folder, int keep, const std::string& spare) {
+    namespace fs = std::filesystem;
+    struct Photo {
+        fs::file_time_type written;
+        std::string name;
+        fs::path path;
+    };
+    std::vector<Photo> photos;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code fileEc;
+        if (!IsPhotoName(name) || !entry.is_regular_file(fileEc)) continue;
+        if (!spare.empty() && fs::equivalent(entry.path(), spare, fileEc)) continue;
+        const auto written = fs::last_write_time(entry.path(), fileEc);
+        if (!fileEc) photos.push_back({written, name, entry.path()});
+    }
+    // The one just written counts among those kept.
+    const size_t room = keep > 0 ? static_cast<size_t>(keep) - (spare.empty() ? 0 : 1) : 0;
+    if (photos.size() <= room) return 0;
+    std::sort(photos.begin(), photos.end(), [](const Photo& a, const Photo& b) {
+        return a.written != b.written ? a.written < b.written : a.name < b.name;
+    });
+    int removed = 0;
+    for (size_t i = 0; i < photos.size() - room; ++i) {
+        std::error_code rmEc;
+        if (fs::remove(photos[i].path, rmEc)) ++removed;
+    }
+    return removed;
 }
 
 std::string PhotoCamera::NewPhotoPath(const std::string& folder) {
@@ -80,6 +145,13 @@ void PhotoCamera::TakePhoto() {
     if (saved) {
         lastPhoto_ = path;
         engine::Log::Info("Photo saved: " + path);
+        const double keep = engine::Config::GetNumber("photos.keep", KEEP_PHOTOS);
+        const int n = RemoveOldPhotos(
+            folder,
+            std::isfinite(keep) && keep >= 1.0 && keep < 1e6 ? static_cast<int>(keep) : KEEP_PHOTOS,
+            path);
+        if (n > 0)
+            engine::Log::Info("Photo: removed the " + std::to_string(n) + " oldest from " + folder);
     } else {
         engine::Log::Error("Photo: could not be saved in " + folder +
                            (ec ? " (" + ec.message() + ")" : std::string()));
@@ -92,7 +164,15 @@ engine::Routine PhotoCamera::Show(std::string path) {
     engine::RectTransform* rt = shot ? shot->GetComponent<engine::RectTransform>() : nullptr;
     engine::Vector2 full;
     if (rt != nullptr) {
-        shot->sprite = engine::Sprite::Load(path);
+        // A sprite of its own, not one cached by the file's path: it goes when it leaves the
+        // screen, so a run of many photos holds none of them.
+        ReleaseShown();
+        int w = 0, h = 0;
+        engine::Sprite::ReadPictureSize(path, w, h);
+        shown_ = engine::Sprite::Create(
+            path, {0, 0, static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))},
+            {0.5f, 0.5f});
+        shot->sprite = shown_.get();
         // Pinned to the top right corner; it starts as big as the canvas and shrinks there.
         rt->anchorMin = rt->anchorMax = rt->pivot = {1.0f, 1.0f};
         if (engine::Node* parent = rt->node()->parent()) {
@@ -131,6 +211,7 @@ engine::Routine PhotoCamera::Show(std::string path) {
     }
     co_await engine::Seconds{SHOW_SECONDS};
     SetShown(shot.get(), false);
+    ReleaseShown();
     showing_ = {};
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Engine.h"
@@ -12,14 +14,17 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/scene/Scenes.h"
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
+#include "engine/services/Config.h"
 #include "engine/services/SystemServices.h"
 #include "game/core/IEntity.h"
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"
+#include "game/world/IEPalette.h"
 
 ENGINE_REGISTER_COMPONENT(Core::RoomKeeper, "RoomKeeper")
 
@@ -467,20 +472,116 @@ bool RoomKeeper::PutBack(IObject* o, const json& e) {
     return true;
 }
 
-void RoomKeeper::Restore(const json& scene) {
-    if (!scene.contains("objects")) return;
-    // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
-    const SoundHold hush(SoundHoldReason::Restore);
-    RemakeMade(scene);
+json RoomKeeper::CapMade(const json& objects) const {
+    const double setting = engine::Config::GetNumber("rooms.maxMadePerRoom", MAX_MADE_PER_ROOM);
+    const size_t cap = std::isfinite(setting) && setting >= 0.0 && setting < 1e9
+                           ? static_cast<size_t>(setting)
+                           : static_cast<size_t>(MAX_MADE_PER_ROOM);
+    // Each room's made things, oldest first: by the number of their key, which grows as they
+    // are made, else by their order in the file (which is the order they were kept in).
+    struct Made {
+        long number;
+        size_t index;
+    };
+    std::map<std::string, std::vector<Made>> byRoom;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const json& e = objects[i];
+        if (!e.contains("made")) continue;
+        std::string room = "(none)";
+        if (Node* parent = Resolve(e["parent"]))
+            if (auto* r = parent->GetComponentInParent<InteractiveSystem>(true))
+                room = r->node()->name;
+        const std::string key = e["key"].get<std::string>();
+        long number = std::numeric_limits<long>::max();
+        if (key.size() > 1 && key.size() < 12 && key[0] == '+' &&
+            key.find_first_not_of("0123456789", 1) == std::string::npos)
+            number = std::stol(key.substr(1));
+        byRoom[room].push_back({number, i});
+    }
+    std::vector<bool> dropped(objects.size(), false);
+    size_t count = 0;
+    std::string rooms;
+    for (auto& [room, made] : byRoom) {
+        if (made.size() <= cap) continue;
+        std::stable_sort(made.begin(), made.end(),
+                         [](const Made& a, const Made& b) { return a.number < b.number; });
+        const size_t excess = made.size() - cap;
+        for (size_t k = 0; k < excess; ++k)
+            dropped[made[k].index] = true;
+        count += excess;
+        rooms += (rooms.empty() ? "" : ", ") + room;
+    }
+    if (count == 0) return objects;
+    engine::Log::Error("RoomKeeper: " + std::to_string(count) +
+                       " of the oldest things made in play are not made again (" + rooms +
+                       " held more than " + std::to_string(cap) +
+                       " each, setting rooms.maxMadePerRoom); the newest are kept");
+    json kept = json::array();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (!dropped[i]) kept.push_back(objects[i]);
+    return kept;
+}
+
+bool RoomKeeper::PlaceIsWithinReach(const json& e, std::string& why) const {
+    const Vector3 scale = *ReadVector(e["scale"]);
+    for (float v : {scale.x, scale.y, scale.z})
+        if (!(std::fabs(v) >= MIN_SCALE && std::fabs(v) <= MAX_SCALE)) {
+            why = "scale " + e["scale"].dump();
+            return false;
+        }
+    const float rotation = e["rotation"].get<float>();
+    if (std::fabs(rotation) > MAX_ROTATION) {
+        why = "rotation " + e["rotation"].dump();
+        return false;
+    }
+    Node* parent = Resolve(e["parent"]);
+    if (parent == nullptr) return true;  // no such place: not put back at all
+    const Vector3 at = parent->TransformPoint(*ReadVector(e["position"]));
+    const auto place = [&] { return "position " + e["position"].dump(); };
+    for (float v : {at.x, at.y, at.z})
+        if (!(std::fabs(v) <= MAX_COORDINATE)) {
+            why = place();
+            return false;
+        }
+    // The strip lays its copies out again itself, wherever they were kept, and scrolls far past
+    // the room's sides.
+    if (parent->GetComponentInParent<Core::Enitites::IEPalette>(true) != nullptr) return true;
+    // Within the room's box, give or take half its height: what a character holds up still
+    // counts, a chair a room away does not.
+    InteractiveSystem* room = parent->GetComponentInParent<InteractiveSystem>(true);
+    auto* box = room != nullptr ? room->GetComponent<engine::BoxCollider2D>() : nullptr;
+    if (box == nullptr) return true;
+    const engine::Bounds b = box->bounds();
+    const float spare = b.extents.y;
+    if (at.x < b.min().x - spare || at.x > b.max().x + spare || at.y < b.min().y - spare ||
+        at.y > b.max().y + spare) {
+        why = place() + " outside " + room->node()->name;
+        return false;
+    }
+    return true;
+}
+
+int RoomKeeper::PutBackPlaces(const json& objects,
+                              std::vector<std::pair<IObject*, const json*>>& states) {
     int skipped = 0;
     std::map<std::string, IObject*> byKey;
     for (const auto& o : objects_)
         if (o) byKey[KeyOf(o->node())] = o.get();
 
-    // Places first, every one of them, so that states (the order of the palette, a character
-    // seated) are taken back in the rooms as they were left.
-    std::vector<std::pair<IObject*, const json*>> states;
-    for (const json& e : scene["objects"]) {
+    std::string unreachable;
+    int unreachableCount = 0;
+    // An entry whose place fails: the object stays (or, made in play, appears) at its start
+    // place and settles there with the others on the room's first frame.
+    const auto LeaveAtStart = [&](IObject* o, const json& e, const std::string& why,
+                                  std::string& list) {
+        ++unreachableCount;
+        if (unreachableCount <= 3)
+            list += (list.empty() ? "" : "; ") + e["key"].get<std::string>() + ": " + why;
+        else if (unreachableCount == 4)
+            list += "; ...";
+        if (o->madeFrom) o->node()->SetActive(true);
+    };
+    for (const json& e : objects) {
         auto it = byKey.find(e["key"].get<std::string>());
         // The scene no longer has it (or, for one made in play, its template).
         if (it == byKey.end() || e.contains("made") != static_cast<bool>(it->second->madeFrom)) {
@@ -489,9 +590,39 @@ void RoomKeeper::Restore(const json& scene) {
         }
         IObject* o = it->second;
         if (e.contains("state")) states.emplace_back(o, &e["state"]);
+        if (o->isStatic || !e.contains("parent")) {
+            lastEntries_[it->first] = e;
+            continue;
+        }
+        std::string why;
+        if (!PlaceIsWithinReach(e, why)) {
+            LeaveAtStart(o, e, why, unreachable);
+            continue;
+        }
         lastEntries_[it->first] = e;
-        if (!o->isStatic && e.contains("parent") && !PutBack(o, e)) ++skipped;
+        if (!PutBack(o, e)) {
+            // The node parent or the holder it names is not in the scene.
+            LeaveAtStart(o, e, "its holder is gone", unreachable);
+        }
     }
+    if (!unreachable.empty())
+        engine::Log::Error("RoomKeeper: " + std::to_string(unreachableCount) +
+                           " kept place(s) could not be used (" + unreachable +
+                           "); they start where the scene puts them, the rest as left");
+    return skipped;
+}
+
+void RoomKeeper::Restore(const json& saved) {
+    if (!saved.contains("objects")) return;
+    json scene = saved;
+    scene["objects"] = CapMade(saved["objects"]);
+    // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
+    const SoundHold hush(SoundHoldReason::Restore);
+    RemakeMade(scene);
+    // Places first, every one of them, so that states (the order of the palette, a character
+    // seated) are taken back in the rooms as they were left.
+    std::vector<std::pair<IObject*, const json*>> states;
+    const int skipped = PutBackPlaces(scene["objects"], states);
     for (auto& [o, state] : states) {
         try {
             o->RestoreState(*state);

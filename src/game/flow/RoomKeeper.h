@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,17 @@ public:
     /// Seconds (with nothing held) a change waits for everything to come to rest before it is
     /// saved anyway (whatever still moves keeps its last saved place).
     static constexpr float MAX_WAIT = 3.0f;
+    /// Things made in play (copies of toys, gift boxes, banknotes) kept per room unless the
+    /// setting "rooms.maxMadePerRoom" says otherwise: a child never makes that many, a
+    /// damaged or hostile save may hold thousands.
+    static constexpr int MAX_MADE_PER_ROOM = 500;
+    /// What a kept pose may be: a scale of each axis between these (either sign: a mirror is a
+    /// pose), a rotation within this many degrees either way, and a world position within
+    /// this far of the origin on every axis (depth included) besides inside its room.
+    static constexpr float MIN_SCALE = 0.01f;
+    static constexpr float MAX_SCALE = 100.0f;
+    static constexpr float MAX_ROTATION = 3600.0f;
+    static constexpr float MAX_COORDINATE = 10000.0f;
 
     /// The keeper of the play scene that is open, if any.
     static RoomKeeper* Instance();
@@ -74,12 +86,24 @@ private:
     /// The scene's part of the file (an empty object for a fresh start); a broken or older
     /// file is set aside with one log line.
     nlohmann::json ReadSave();
-    void Restore(const nlohmann::json& scene);
+    void Restore(const nlohmann::json& saved);
+    /// Puts back every kept place that can still be used, noting the kept states on the way
+    /// (to be taken back once every place is); one error line names places that cannot.
+    /// Returns how many entries no longer apply.
+    int PutBackPlaces(const nlohmann::json& objects,
+                      std::vector<std::pair<Enitites::IObject*, const nlohmann::json*>>& states);
     /// Puts one object where its entry says (node parent, holder, pose); false when the entry
     /// names a place the scene no longer has.
     bool PutBack(Enitites::IObject* o, const nlohmann::json& e);
     /// Makes again the objects made during play that the save names, each under its key.
     void RemakeMade(const nlohmann::json& scene);
+    /// The save's entries without the oldest things made in play of any room that has more
+    /// than the cap (one log line when some are dropped).
+    nlohmann::json CapMade(const nlohmann::json& objects) const;
+    /// Whether the place an entry names can be reached: inside its room (with some room to
+    /// spare), with a sane scale and rotation; false with the reason otherwise. The holder and
+    /// the node parent were found already.
+    bool PlaceIsWithinReach(const nlohmann::json& e, std::string& why) const;
     /// Names the objects made during play since the last save ("+1", "+2", ...) and keeps
     /// them from now on.
     void CollectMade();

@@ -52,21 +52,22 @@ bool IEMainGround::OnHandleInteractee(IObject* interactee) {
         correction = interactee->PositionAfterSettingBottom(bottomLimit);
         corrected = hasY = true;
     }
-    const float halfWidth = interactee->Width() / 2.0f;
-    // Left first: an object wider than the room goes to the left side.
-    if (interactee->Left() < leftLimit) {
-        correction.x = leftLimit + halfWidth;
-        corrected = true;
-    } else if (interactee->Right() > rightLimit) {
-        correction.x = rightLimit - halfWidth;
-        corrected = true;
-    }
+    correction.x = InsideX(interactee);
+    if (correction.x != interactee->Position().x) corrected = true;
     if (corrected) {
         if (!hasY) correction.y = interactee->Position().y;
         const float z = GetZOrder(interactee->Bottom());
         interactee->MoveTo(Vector3(correction.x, correction.y, z), std::nullopt, false);
     }
     return true;
+}
+
+float IEMainGround::InsideX(IObject* interactee) const {
+    const float halfWidth = interactee->Width() / 2.0f;
+    // Left first: an object wider than the room goes to the left side.
+    if (interactee->Left() < leftLimit) return leftLimit + halfWidth;
+    if (interactee->Right() > rightLimit) return rightLimit - halfWidth;
+    return interactee->Position().x;
 }
 
 void IEMainGround::DumpState(nlohmann::json& out) const {

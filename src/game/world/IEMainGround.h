@@ -24,6 +24,10 @@ public:
     /// it falls to a receiver or the floor instead of staying out of sight. Always true.
     bool OnHandleInteractee(IObject* interactee) override;
 
+    /// The x an object's pivot must have for the object to lie within the room's sides: its own
+    /// when it does already; an object wider than the room goes to the left side.
+    float InsideX(IObject* interactee) const;
+
     void DumpState(nlohmann::json& out) const override;
 
 private:

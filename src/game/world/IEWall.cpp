@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Node.h"
@@ -12,6 +13,7 @@
 #include "game/core/InteractiveSystem.h"
 #include "game/core/Layer.h"
 #include "game/world/IEGroundSurface.h"
+#include "game/world/IEMainGround.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::IEWall, "IEWall")
 
@@ -35,8 +37,15 @@ bool IEWall::OnHandleInteractee(IObject* interactee) {
 
 bool IEWall::HandleGroundBelow(IObject* interactee) {
     if (raycastHits.size() != RAYCAST_HITS) raycastHits.assign(RAYCAST_HITS, {});
-    if (!OfferToSurfaceBelow(iSystem.get(), interactee, raycastHits, filter2D.layerMask))
-        interactee->DropTo(Bottom(), node()->position().z - depth);
+    if (OfferToSurfaceBelow(iSystem.get(), interactee, raycastHits, filter2D.layerMask))
+        return true;
+    // A wall may run past the room's sides (as its art does): what falls to its foot lands
+    // whole inside the room, as on the floor.
+    std::optional<float> x;
+    if (iSystem && iSystem->mainGround)
+        if (auto* ground = dynamic_cast<IEMainGround*>(iSystem->mainGround->GroundEntity()))
+            x = ground->InsideX(interactee);
+    interactee->DropTo(Bottom(), node()->position().z - depth, x);
     return true;
 }
 

@@ -45,14 +45,6 @@ std::string Reap(pid_t pid, int graceMs) {
     return "exited with status " + std::to_string(WEXITSTATUS(status));
 }
 
-/// The shipped pages the helper may show besides web pages: "file://" + the data folder + "/".
-std::string DataPages() {
-    if (engine::Application::dataPath().empty()) return {};
-    std::error_code ec;
-    const auto data = std::filesystem::weakly_canonical(engine::Application::dataPath(), ec);
-    return ec ? std::string() : "file://" + data.string() + "/";
-}
-
 }  // namespace
 
 PageHelperHost::PageHelperHost(std::string helper)
@@ -113,7 +105,7 @@ bool PageHelperHost::Start(std::string& why) {
     posix_spawn_file_actions_init(&actions);
     // The helper's end becomes its descriptor 3 (dup2 clears close-on-exec there).
     posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
-    const std::string pages = DataPages();
+    const std::string pages = engine::ShippedPagesPrefix();
     std::vector<std::string> args = {helper_, "--channel", "3", "--pages", pages};
     std::vector<char*> argv;
     for (std::string& a : args)

@@ -37,6 +37,7 @@ public:
             engine::BundleEntryInfo e;
             e.name = st.name;
             e.size = (st.valid & ZIP_STAT_SIZE) != 0 ? st.size : 0;
+            e.packedSize = (st.valid & ZIP_STAT_COMP_SIZE) != 0 ? st.comp_size : 0;
             e.directory = !e.name.empty() && e.name.back() == '/';
             entries_.push_back(std::move(e));
         }

@@ -11,6 +11,8 @@ bool PageHost::Load(const std::string& url, std::shared_ptr<engine::WebViewCallb
                     std::string&) {
     {
         std::lock_guard lock(mutex_);
+        // Taken now, as the window takes it when it is made: the data folder is set by then.
+        if (shippedPages_.empty()) shippedPages_ = engine::ShippedPagesPrefix();
         callback_ = callback;
         current_.clear();
         shown_ = false;
@@ -43,6 +45,11 @@ void PageHost::Navigate(const std::string& url, std::shared_ptr<engine::WebViewC
         callback_.reset();
         current_.clear();
         shown_ = false;
+        return;
+    }
+    std::string why;
+    if (!engine::WebViewMayShow(*answer, shippedPages_, why)) {
+        engine::Log::Error("Page host: refused to open " + *answer + " (" + why + ")");
         return;
     }
     current_ = *answer;

@@ -1,7 +1,8 @@
 // The web view of headless runs and tests: no page is drawn, but it answers as the desktop's
-// WebKitGTK window does. Before each navigation (the load, then every followed link) it asks the
-// redirect hook from a worker thread of its own, follows the answer, and logs what it shows. The
-// worker is joined at once, so a scripted run stays reproducible.
+// WebKitGTK window does, and shows only what that window would (engine::WebViewMayShow). Before
+// each navigation (the load, then every followed link) it asks the redirect hook from a worker
+// thread of its own, follows the answer, and logs what it shows. The worker is joined at once, so a
+// scripted run stays reproducible.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,7 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<engine::WebViewCallback> callback_;
     std::string current_;
+    std::string shippedPages_;
     bool shown_ = false;
 };
 

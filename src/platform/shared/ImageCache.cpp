@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Text.h"
@@ -413,11 +414,16 @@ ImageCache::Picture& ImageCache::Lookup(engine::ImageId id) {
         // An absurd size is never handed to the decoder: it would try to allocate it.
         ReportOnce(resourcePath, "Image: refused picture '" + p.file + "': " + refused);
         return p;
+    } else if (p.svg) {
+        // An SVG must say its size (width and height, or a viewBox): SDL_image cannot draw one
+        // that does not either, and leaks a little of each such picture it is handed.
+        ReportOnce(resourcePath, "Image: cannot read picture '" + p.file +
+                                     "': an SVG without a width and height or a viewBox");
+        std::string().swap(p.bytes);
+        return p;
     } else {
         // Headers we cannot read ourselves: let SDL_image decode the picture once.
-        SDL_Surface* s = p.svg ? IMG_LoadSVG_RW(SDL_RWFromConstMem(
-                                     p.bytes.data(), static_cast<int>(p.bytes.size())))
-                               : IMG_Load(p.file.c_str());
+        SDL_Surface* s = IMG_Load(p.file.c_str());
         if (s != nullptr) {
             w = s->w;
             h = s->h;
@@ -446,6 +452,25 @@ bool ImageCache::ImageSize(const std::string& resourcePath, int& width, int& hei
     width = p.width;
     height = p.height;
     return true;
+}
+
+void ImageCache::Forget(const std::string& resourcePath) {
+    const auto index = static_cast<size_t>(engine::ImageId(resourcePath).value());
+    if (index >= pictures_.size()) return;
+    Picture& p = pictures_[index];
+    for (Variant& v : p.variants)
+        if (v.tex.texture != nullptr) SDL_DestroyTexture(v.tex.texture);
+    // Swapped out, not assigned: assigning an empty string keeps the old one's storage.
+    Picture gone;
+    std::swap(p, gone);
+    reported_.erase(resourcePath);
+}
+
+size_t ImageCache::heldBytes() const {
+    size_t n = 0;
+    for (const Picture& p : pictures_)
+        n += p.bytes.empty() ? 0 : p.bytes.capacity();  // an empty one holds no storage of its own
+    return n;
 }
 
 void ImageCache::RasterSize(const Picture& p, const Request& r, int& w, int& h) const {

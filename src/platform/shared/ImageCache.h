@@ -62,6 +62,9 @@ public:
     const ImageTexture* Get(const Request& request);
 
     bool ImageSize(const std::string& resourcePath, int& width, int& height) override;
+    void Forget(const std::string& resourcePath) override;
+    /// Bytes of picture files held (for tests: a forgotten picture holds none).
+    size_t heldBytes() const;
 
     /// Frees textures that were not drawn for a while; call once per frame.
     void EndFrame();

@@ -160,6 +160,55 @@ TEST_F(ControlsTest, TogglesFlipAndAGroupKeepsOneOn) {
     EXPECT_FALSE(group->AnyTogglesOn());
 }
 
+// The group's book-keeping under churn: toggles leave and come back (disabled, enabled) many
+// times, registering twice changes nothing, the order stays that of registration, and a toggle
+// switched on turns off exactly the others that are on, wherever they sit in the list.
+TEST_F(ControlsTest, ToggleGroupKeepsOrderAndOneOnThroughChurn) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    ToggleGroup* group = canvas->node()->AddComponent<ToggleGroup>();
+    group->allowSwitchOff = true;
+    std::vector<Toggle*> toggles;
+    for (int i = 0; i < 50; ++i) {
+        Toggle* t = MakeRect(("T" + std::to_string(i)).c_str(), canvas->node(), {0, 0}, {10, 10})
+                        ->node()
+                        ->AddComponent<Toggle>();
+        t->SetGroup(group);
+        group->RegisterToggle(t);  // a second time: no second entry
+        toggles.push_back(t);
+    }
+    ASSERT_EQ(group->toggles(), toggles);
+    // Every other toggle leaves, then the first ten of those come back at the end.
+    for (int i = 0; i < 50; i += 2)
+        toggles[i]->SetEnabled(false);
+    std::vector<Toggle*> expected;
+    for (int i = 1; i < 50; i += 2)
+        expected.push_back(toggles[i]);
+    EXPECT_EQ(group->toggles(), expected);
+    for (int i = 0; i < 20; i += 2) {
+        toggles[i]->SetEnabled(true);
+        expected.push_back(toggles[i]);
+    }
+    EXPECT_EQ(group->toggles(), expected);
+
+    toggles[49]->SetIsOn(true);
+    toggles[3]->SetIsOn(true);
+    EXPECT_FALSE(toggles[49]->isOn());
+    // One that is on while it is away is not switched off by the group it left; coming back on
+    // it wins over the one that was on.
+    toggles[10]->SetEnabled(false);
+    toggles[10]->SetIsOnWithoutNotify(true);
+    toggles[5]->SetIsOn(true);
+    EXPECT_TRUE(toggles[10]->isOn());
+    EXPECT_FALSE(toggles[3]->isOn());
+    toggles[10]->SetEnabled(true);
+    EXPECT_FALSE(toggles[5]->isOn());
+    int on = 0;
+    for (Toggle* t : group->toggles())
+        on += t->isOn() ? 1 : 0;
+    EXPECT_EQ(on, 1);
+    EXPECT_TRUE(toggles[10]->isOn());
+}
+
 TEST_F(ControlsTest, DrawOrderIsWorldThenCanvasesBySortingOrderThenHierarchy) {
     Node* world = Node::Create("Sprite");
     auto* sr = world->AddComponent<SpriteRenderer>();

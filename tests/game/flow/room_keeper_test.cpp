@@ -30,6 +30,7 @@
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/services/Application.h"
+#include "engine/services/Config.h"
 #include "engine/services/PlayerPrefs.h"
 #include "game/characters/IEHead.h"
 #include "game/core/IObject.h"
@@ -434,6 +435,106 @@ TEST_F(RoomKeeperTest, ABrokenOrOlderSaveIsSetAsideWithOneLineAndTheRoomsStartFr
             return n.rfind("rooms.json.old-", 0) == 0;
         })) << text;
     }
+}
+
+// A save whose numbers are finite but out of reach (a position a room away or absurdly far, a
+// scale or rotation no pose has, a holder the scene lacks): that one object starts where the
+// scene has it, with one line, and everything else is put back as left.
+TEST_F(RoomKeeperTest, APlaceOutOfReachStartsAtTheScenesPlaceAndTheRestIsKept) {
+    Play();
+    const std::string chairParent = Named("Chair")->parent()->name;
+    const Vector3 start = Named("Chair")->position();
+    Move(Object("Chair"), {-8.0f, 1.0f});
+    Move(Object("Banana"), {-12.0f, 4.8f});
+    ASSERT_GT(Vector3::Distance(Named("Chair")->position(), start), 1.0f);
+    const Vector3 banana = Named("Banana")->localPosition();
+    ASSERT_TRUE(RoomKeeper::Instance()->Save());
+    const nlohmann::json saved = nlohmann::json::parse(std::ifstream(File()));
+
+    using nlohmann::json;
+    const struct {
+        const char* what;
+        std::function<void(json&)> spoil;
+    } cases[] = {
+        {"position 1e30", [](json& e) { e["position"][0] = 1e30; }},
+        {"position -1e6", [](json& e) { e["position"][1] = -1e6; }},
+        {"a room away", [](json& e) { e["position"][0] = 200.0; }},
+        {"depth 1e20", [](json& e) { e["position"][2] = 1e20; }},
+        {"scale 1e30",
+         [](json& e) {
+             e["scale"] = {1e30, 1e30, 1};
+         }},
+        {"scale 0",
+         [](json& e) {
+             e["scale"] = {0, 1, 1};
+         }},
+        {"rotation 1e9", [](json& e) { e["rotation"] = 1e9; }},
+        {"no such holder",
+         [](json& e) {
+             e["entityParent"] = {{"node", {{"key", "Ground Floor"}, {"path", "Nowhere"}}},
+                                  {"type", "IEGroundSurface"}};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json file = saved;
+        int spoilt = 0;
+        for (json& e : file["scenes"]["GameScene"]["objects"])
+            if (e["key"].get<std::string>().ends_with("/Chair")) {
+                c.spoil(e);
+                ++spoilt;
+            }
+        ASSERT_EQ(spoilt, 1);
+        Restart();
+        std::ofstream(File()) << file.dump(1);
+        Log::Reset();
+        Log::SetConsole(false);
+        Play();
+        EXPECT_EQ(Errors(), 1u);
+        EXPECT_TRUE(Log::ContainsError("could not be used"));
+        EXPECT_EQ(Named("Chair")->parent()->name, chairParent);
+        EXPECT_LT(Vector3::Distance(Named("Chair")->position(), start), 1e-3f);
+        EXPECT_LT(Vector3::Distance(Named("Banana")->localPosition(), banana), 1e-4f);
+        EXPECT_EQ(Named("Banana")->parent()->name, "Fruit Counter");
+    }
+}
+
+// Thousands of gift boxes in a save (damaged or hostile): each room makes again only the
+// newest up to the cap, with one line; the save written next holds just those.
+TEST_F(RoomKeeperTest, MadeThingsBeyondTheCapAreDroppedOldestFirst) {
+    Play();
+    WrapAToy();
+    Frames(60);
+    ASSERT_TRUE(RoomKeeper::Instance()->Save());
+    nlohmann::json file = nlohmann::json::parse(std::ifstream(File()));
+    nlohmann::json& objects = file["scenes"]["GameScene"]["objects"];
+    nlohmann::json box;
+    for (const auto& e : objects)
+        if (e.contains("made")) box = e;
+    ASSERT_FALSE(box.is_null());
+    for (int i = 2; i <= 40; ++i) {
+        nlohmann::json copy = box;
+        copy["key"] = "+" + std::to_string(i);
+        copy["position"][0] = box["position"][0].get<float>() + 0.01f * static_cast<float>(i);
+        objects.push_back(copy);
+    }
+    std::ofstream(File()) << file.dump(1);
+    Restart();
+    engine::Config::Set("rooms.maxMadePerRoom", nlohmann::json(5));
+    Log::Reset();
+    Log::SetConsole(false);
+    Play();
+    engine::Config::Reset();
+    EXPECT_EQ(GiftBoxes().size(), 5u);
+    EXPECT_EQ(Errors(), 1u);
+    EXPECT_TRUE(Log::ContainsError("35 of the oldest things made in play"));
+    ASSERT_TRUE(RoomKeeper::Instance()->Save());
+    std::vector<std::string> kept;
+    const nlohmann::json saved = nlohmann::json::parse(std::ifstream(File()));
+    for (const auto& e : saved["scenes"]["GameScene"]["objects"])
+        if (e.contains("made")) kept.push_back(e["key"].get<std::string>());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"+36", "+37", "+38", "+39", "+40"}));
 }
 
 TEST_F(RoomKeeperTest, TidyingUpPutsEveryRoomBackAsTheSceneHasIt) {

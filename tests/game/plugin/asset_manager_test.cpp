@@ -239,15 +239,23 @@ TEST_F(AssetManagerTest, BadBundlesAreRefusedWithOneLineAndLeaveNothingInTheCach
     MakeBundle("badmanifest.bundle");
     Replace("badmanifest.bundle", "manifest.json", R"({"format": "wobblemart-bundle"})");
     std::ofstream(served_ / "notzip.bundle") << "this is not a zip archive";
+    // 8 MB of one byte pack to a few kilobytes: within every size limit, but no asset.
+    Write("Bundles/Test/flat.bin", std::string(8u << 20, 'a'));
+    MakeBundle("bomb.bundle", {"Bundles/Test/flat.bin", "Bundles/Test/dot.svg"});
     struct Case {
         const char* name;
         const char* reason;
     } cases[] = {
-        {"badsum.bundle", "does not match its SHA-256"}, {"extra.bundle", "is not in the manifest"},
-        {"escape.bundle", "would leave the bundle"},     {"badmanifest.bundle", "version"},
-        {"notzip.bundle", "not a readable zip archive"}, {"truncated", "was not downloaded"},
-        {"absent.bundle", "was not downloaded"},         {"..%2Fescape", "refused the bundle name"},
+        {"badsum.bundle", "does not match its SHA-256"},
+        {"extra.bundle", "is not in the manifest"},
+        {"escape.bundle", "would leave the bundle"},
+        {"badmanifest.bundle", "version"},
+        {"notzip.bundle", "not a readable zip archive"},
+        {"truncated", "was not downloaded"},
+        {"absent.bundle", "was not downloaded"},
+        {"..%2Fescape", "refused the bundle name"},
         {"../escape", "refused the bundle name"},
+        {"bomb.bundle", "more than 200 times its packed size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -229,6 +229,37 @@ TEST_F(WallTest, ConsidersOnlyTheTenNearestHits) {
     }
 }
 
+// A wall wider than the room (room x -20...20): what falls to its foot past a side lands whole
+// inside the room, at the wall's landing depth, as the floor would keep it.
+TEST_F(WallTest, ADropPastTheRoomsSideLandsWholeInside) {
+    auto* wide = Make<IEWall>("Wide wall", {0, 2, 30}, {1, 1}, [](IEWall& w) {
+        w.width = 50;
+        w.height = 4;
+        w.depth = 5;
+    });
+    wall->node()->SetActive(false);
+    struct Case {
+        const char* what;
+        Vector3 at;
+        Vector2 size;
+        float x;
+    };
+    for (const Case& c : {Case{"half off the left", {-20, 3, -45}, {1, 1}, -19.5f},
+                          Case{"past the right", {20.3f, 3.5f, -45}, {1.6f, 1}, 19.2f},
+                          Case{"inside", {12, 3, -45}, {1, 1}, 12.0f},
+                          Case{"just short of a long fall", {-19.8f, 2.2f, -45}, {1, 1}, -19.5f}}) {
+        auto* o = MakeObject("Pot", c.at, c.size, {ID::WALL});
+        EXPECT_TRUE(wide->OnHandleInteractee(o)) << c.what;
+        Step(60);
+        EXPECT_NEAR(o->Position().x, c.x, 1e-4f) << c.what;
+        EXPECT_NEAR(o->Bottom(), 0.0f, 1e-4f) << c.what;
+        EXPECT_FLOAT_EQ(o->Position().z, 25.0f) << c.what;
+        EXPECT_GE(o->Left(), -20.0f - 1e-4f) << c.what;
+        EXPECT_LE(o->Right(), 20.0f + 1e-4f) << c.what;
+        o->node()->SetActive(false);
+    }
+}
+
 TEST_F(WallTest, ReleaseOntoAWallSendsNoEvent) {
     auto* o = MakeObject("Jar", {0, 3, -45}, {1, 1}, {ID::WALL});
     o->OnReleased();

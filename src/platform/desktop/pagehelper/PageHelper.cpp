@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/WebViewRule.h"
 #include "platform/desktop/PageChannel.h"
 
 namespace {
@@ -54,16 +55,6 @@ void Log(const std::string& text, bool error) {
     Send({"log", error ? "1" : "0", text});
 }
 
-bool IsWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
-/// A page shipped in the game's data, with no way up out of the folder.
-bool IsShipped(const std::string& url) {
-    return !helper.dataPages.empty() && url.rfind(helper.dataPages, 0) == 0 &&
-           url.find("..") == std::string::npos && url.find('%') == std::string::npos;
-}
-
 /// Hides the window and forgets the page; `tellGame` when the page itself or its window closed
 /// it, not the game.
 void ClosePage(bool tellGame) {
@@ -87,9 +78,9 @@ void Answer(const std::vector<std::string>& f) {
     } else if (target == CLOSE_LINK) {
         webkit_policy_decision_ignore(p.decision);
         ClosePage(true);
-    } else if (!IsWebAddress(target) && !IsShipped(target)) {
+    } else if (std::string why; !engine::WebViewMayShow(target, helper.dataPages, why)) {
         // Any other scheme or file is the game's to open, not the page's.
-        Log("Web view: refused to open " + target + " (not an http or https page)", true);
+        Log("Web view: refused to open " + target + " (" + why + ")", true);
         webkit_policy_decision_ignore(p.decision);
     } else if (p.newWindow || target != p.url) {
         // A new window, or an answer other than the address asked about, loads in this view.
@@ -123,19 +114,28 @@ void Display(const std::vector<std::string>& f) {
     gtk_widget_grab_focus(GTK_WIDGET(helper.view));
 }
 
+/// Loads an address the game hands over; one that would run in the page without a navigation
+/// being asked about is refused here instead.
+void LoadUri(const std::string& url) {
+    if (engine::WebViewRunsWithoutAsking(url))
+        Log("Web view: refused to open " + url + " (not an http or https page)", true);
+    else
+        webkit_web_view_load_uri(helper.view, url.c_str());
+}
+
 void Command(const std::vector<std::string>& f) {
     const std::string& word = f[0];
     if (word == "load" && f.size() >= 4) {
         gtk_widget_hide(helper.window);
         helper.page = std::atol(f[1].c_str());
         helper.unreachable = f[3];
-        webkit_web_view_load_uri(helper.view, f[2].c_str());
+        LoadUri(f[2]);
     } else if (word == "display") {
         Display(f);
     } else if (word == "close") {
         ClosePage(false);
     } else if (word == "follow" && f.size() >= 2) {
-        if (helper.page != 0) webkit_web_view_load_uri(helper.view, f[1].c_str());
+        if (helper.page != 0) LoadUri(f[1]);
     } else if (word == "answer") {
         Answer(f);
     }
