@@ -12,8 +12,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/net/WebRequest.h"
 #include "engine/services/Application.h"
-#include "engine/web/WebRequest.h"
 #include "game/plugin/AssetManager.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/desktop/ZipBundleArchive.h"

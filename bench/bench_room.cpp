@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -19,7 +20,7 @@
 #include "game/supermarket/object/IOCheckout.h"
 #include "game/supermarket/object/IOFood.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/Renderer.h"
+#include "platform/shared/Renderer.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -29,6 +30,7 @@ void LoadRoom(const char* scene = "GameScene") {
     engine::Scenes::Reset();
     engine::Log::SetConsole(false);
     engine::InstallPointerDispatcher();
+    app::InstallGameHooks();  // as the app does: the rooms' keeping
     // The rooms start as the scene has them, and nothing is kept in the user's own folder.
     const std::string user = "/tmp/wobblemart-bench-" + std::to_string(::getpid());
     std::filesystem::remove_all(user);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -35,6 +36,7 @@ void Load() {
     Core::SceneManager::Reset();
     engine::Log::SetConsole(false);
     engine::InstallPointerDispatcher();
+    app::InstallGameHooks();  // as the app does: the rooms' keeping
     engine::Scenes::LoadSceneNow("GameScene");
 }
 

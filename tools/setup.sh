@@ -5,6 +5,7 @@
 #   tools/setup.sh [BUILD_DIR] [extra cmake args...]
 #   WOBBLEMART_TARGETS="wobblemart" tools/setup.sh ...   builds only those targets (./play);
 #       by default everything is built (./test)
+#   WOBBLEMART_JOBS=N caps the build's (and ./test's) parallel jobs; the default is every core
 #   tools/setup.sh --web [WEB_BUILD_DIR] [extra cmake args...]   the browser build (Emscripten),
 #       with the browser its tests run in; the page lands in WEB_BUILD_DIR/web
 set -euo pipefail
@@ -33,6 +34,7 @@ PACKAGES=(
   sox libsox-fmt-all
   clang-14 libclang-rt-14-dev
   clang-format clang-tidy
+  librsvg2-bin help2man desktop-file-utils appstream
 )
 # Only for the browser build and its tests: the compiler, the JS optimiser's modules, the
 # screenshot writer, the font tools that find the font packed into the page, and the browser.
@@ -41,27 +43,9 @@ if ((WEB)); then
   PACKAGES=("${WEB_PACKAGES[@]}")
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]})); then
-  if [[ $(id -u) -eq 0 ]]; then
-    echo "setup: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  else
-    echo "setup: these Debian packages are missing: ${missing[*]}" >&2
-    echo "setup: install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    echo "setup: then run this command again." >&2
-    exit 1
-  fi
-fi
+# shellcheck source=tools/packages.sh
+source "$ROOT/tools/packages.sh"
+ensure_packages setup "${PACKAGES[@]}"
 
 # The sounds are made by our own synthesis script; make any that are missing.
 if [[ -x "$ROOT/tools/make_sounds.sh" ]] && ! ls "$ROOT/data/Resources/Audio/"*.ogg >/dev/null 2>&1; then
@@ -73,7 +57,7 @@ if ((WEB)); then
     emcmake cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DWOBBLEMART_WERROR=ON "$@"
   fi
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+  cmake --build "$BUILD_DIR" --parallel "${WOBBLEMART_JOBS:-$(nproc)}"
   exit 0
 fi
 
@@ -85,4 +69,4 @@ targets=()
 for t in ${WOBBLEMART_TARGETS:-}; do
   targets+=(--target "$t")
 done
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$BUILD_DIR" --parallel "${WOBBLEMART_JOBS:-$(nproc)}" "${targets[@]}"

@@ -31,6 +31,8 @@ add_link_options(-fexceptions)
 
 file(GLOB_RECURSE WM_ENGINE_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp)
 add_library(engine STATIC ${WM_ENGINE_SOURCES})
+set_source_files_properties(src/engine/services/Application.cpp PROPERTIES
+  COMPILE_DEFINITIONS WOBBLEMART_VERSION="${PROJECT_VERSION}")
 target_include_directories(engine PUBLIC src)
 target_compile_options(engine PRIVATE ${WM_WARNINGS})
 target_link_libraries(engine PUBLIC wm_json)
@@ -40,9 +42,9 @@ target_compile_definitions(engine PRIVATE WOBBLEMART_SOURCE_DIR="")
 # and file rules (the browser's file system is POSIX too; its opener is compiled out), and the
 # plug-in's dialogs drawn by the engine (recorded for the dump in scripted runs).
 file(GLOB WM_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-add_library(platform STATIC ${WM_PLATFORM_SOURCES} src/platform/headless/AudioLength.cpp
-  src/platform/headless/RecordingMixer.cpp src/platform/headless/RecordingPlugin.cpp
-  src/platform/desktop/DesktopSystem.cpp src/platform/desktop/NativeDialogs.cpp)
+add_library(platform STATIC ${WM_PLATFORM_SOURCES} src/platform/shared/AudioLength.cpp
+  src/platform/shared/RecordingMixer.cpp src/platform/shared/RecordingPlugin.cpp
+  src/platform/shared/DesktopSystem.cpp src/platform/shared/NativeDialogs.cpp)
 target_compile_options(platform PRIVATE ${WM_WARNINGS})
 target_link_libraries(platform PUBLIC engine)
 # Third-party code compiled here is not held to our warnings.

@@ -11,6 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/net/Reachability.h"
+#include "engine/net/WebRequest.h"
 #include "engine/scene/AssetBundle.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Ads.h"
@@ -20,20 +22,18 @@
 #include "engine/services/NativePlugin.h"
 #include "engine/services/ParentSwitches.h"
 #include "engine/services/WebViewHost.h"
-#include "engine/web/Reachability.h"
-#include "engine/web/WebRequest.h"
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/desktop/FfmpegVideo.h"
 #include "platform/desktop/GtkWebView.h"
-#include "platform/desktop/NativeDialogs.h"
 #include "platform/desktop/UuidSource.h"
 #include "platform/desktop/ZipBundleArchive.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/PageHost.h"
-#include "platform/headless/RecordingPlugin.h"
-#include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/shared/NativeDialogs.h"
+#include "platform/shared/RecordingPlugin.h"
+#include "platform/shared/Renderer.h"
 
 namespace app {
 
@@ -88,9 +88,9 @@ private:
     platform::desktop::CurlTransport transport_;
     platform::desktop::FfmpegVideoDecoder video_;
     engine::Reachability reachability_;
-    platform::desktop::DesktopPlugin dialogs_;
-    platform::headless::RecordingPlugin recorder_;
-    platform::desktop::PluginClass pluginClass_;
+    platform::shared::DesktopPlugin dialogs_;
+    platform::shared::RecordingPlugin recorder_;
+    platform::shared::PluginClass pluginClass_;
     platform::headless::PageHost pageHost_;
     platform::desktop::GtkWebViewHost webView_;  // its thread starts with the first page
     platform::ads::VastSdk ads_;

@@ -10,15 +10,15 @@
 
 #include "app/Runner.h"
 #include "engine/core/Log.h"
+#include "engine/net/Reachability.h"
+#include "engine/net/WebRequest.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
 #include "engine/services/NativePlugin.h"
 #include "engine/services/PlayerPrefs.h"
-#include "engine/web/Reachability.h"
-#include "engine/web/WebRequest.h"
-#include "platform/desktop/NativeDialogs.h"
-#include "platform/headless/RecordingPlugin.h"
+#include "platform/shared/NativeDialogs.h"
+#include "platform/shared/RecordingPlugin.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebBridge.h"
 
@@ -103,9 +103,9 @@ public:
 private:
     platform::web::WebBackend backend_;
     engine::Reachability reachability_;
-    platform::desktop::DesktopPlugin dialogs_;
-    platform::headless::RecordingPlugin recorder_;
-    platform::desktop::PluginClass pluginClass_;
+    platform::shared::DesktopPlugin dialogs_;
+    platform::shared::RecordingPlugin recorder_;
+    platform::shared::PluginClass pluginClass_;
     std::function<bool()> frame_;
     double last_ = 0;
 };

@@ -12,7 +12,7 @@
 #include "engine/scene/Serialization.h"
 #include "engine/services/PlayerPrefs.h"
 #include "game/plugin/Stub.h"
-#include "platform/headless/RecordingPlugin.h"
+#include "platform/shared/RecordingPlugin.h"
 
 namespace app {
 
@@ -84,7 +84,7 @@ json BuildDump() {
     d["events"] = AnalyticsEventsJson();
     d["eventsDropped"] = OrvPlugin::Stub::RecordedDropped();
     json calls = json::array();
-    for (const auto& c : platform::headless::RecordingPlugin::Calls())
+    for (const auto& c : platform::shared::RecordingPlugin::Calls())
         calls.push_back({{"frame", c.frame}, {"call", c.call}, {"arguments", c.arguments}});
     d["nativePlugin"] = calls;
     json logs = json::array();

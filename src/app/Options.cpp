@@ -17,6 +17,7 @@ struct FlagHelp {
 // One line per flag, in the order --help lists them.
 constexpr FlagHelp FLAGS[] = {
     {"--help, -h", "this list"},
+    {"--version", "the game's version"},
     {"--fullscreen", "fill the whole screen (setting \"fullscreen\": true)"},
     {"--windowed", "play in a window, even when the settings ask for full screen"},
     {"--window-size WxH", "the window's size, e.g. 1280x720 (setting \"window-size\")"},
@@ -148,6 +149,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
+        else if (a == "--version")
+            o.version = true;
         else if (a == "--renderer") {
             if (!value(o.renderer)) return std::nullopt;
             if (o.renderer != "software" && o.renderer != "hardware") {

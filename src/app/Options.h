@@ -28,6 +28,7 @@ struct Options {
     std::string dump;
     std::string screenshot;
     bool help = false;
+    bool version = false;
 };
 
 /// Parses argv; on a bad argument returns nullopt and sets `error`.

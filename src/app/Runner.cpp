@@ -5,6 +5,7 @@
 #include <ctime>
 #include <random>
 
+#include "app/DataLocation.h"
 #include "app/Dump.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -27,7 +28,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIActions.h"
-#include "platform/desktop/DesktopSystem.h"
+#include "game/flow/RoomKeeper.h"
+#include "platform/shared/DesktopSystem.h"
 
 namespace app {
 
@@ -41,6 +43,10 @@ void Queue(engine::InputEvent::Kind kind) {
 
 }  // namespace
 
+void InstallGameHooks() {
+    Core::IRoomKeeping::Install(&Core::RoomKeeper::Keeping());
+}
+
 Runner::Runner(Options options) : options_(std::move(options)) {}
 
 Runner::~Runner() {
@@ -51,8 +57,10 @@ Runner::~Runner() {
 
 void Runner::Setup() {
     // First, so that every folder and file the run touches follows the desktop's rules.
-    platform::desktop::InstallDesktopSystem();
-    std::string data = options_.dataDir.empty() ? engine::Resources::DataRoot() : options_.dataDir;
+    platform::shared::InstallDesktopSystem();
+    std::string data = options_.dataDir.empty()
+                           ? DataDirBeside(ProgramDir(), engine::Resources::DataRoot())
+                           : options_.dataDir;
     engine::Resources::SetDataRoot(data);
     engine::Application::SetDataPath(data);
     if (!options_.userDir.empty()) engine::Application::SetPersistentDataPath(options_.userDir);
@@ -83,6 +91,7 @@ void Runner::Setup() {
     engine::Screen::height = options_.height;
     if (options_.fixedDt) dt_ = *options_.fixedDt;
     engine::InstallPointerDispatcher();
+    InstallGameHooks();
 }
 
 void Runner::Frame() {

@@ -37,6 +37,10 @@ public:
     }
 };
 
+/// Installs the game's program-wide hooks (the rooms' keeping); the runner does it once at
+/// start, and the game's tests do the same.
+void InstallGameHooks();
+
 /// Makes the window or the headless backend; null (logged) when it cannot start.
 std::unique_ptr<Backend> MakeBackend(const Options& options);
 

@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "engine/services/Application.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::printf("%s", app::Usage().c_str());
+        return 0;
+    }
+    if (options->version) {
+        std::printf("wobblemart %s\n", engine::Application::version().c_str());
         return 0;
     }
 #if defined(__EMSCRIPTEN__)

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <new>
 
+#include "app/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -103,6 +104,7 @@ protected:
     void SetUp() override {
         trace = std::getenv("WOBBLEMART_ALLOC_TRACE") != nullptr;
         engine::InstallPointerDispatcher();
+        app::InstallGameHooks();  // as the app does: the rooms' keeping
         // The rooms are kept in a fresh folder of this test's, never the user's own (ctest
         // runs tests in parallel processes, hence the process id).
         const std::string user =

@@ -218,9 +218,14 @@ TEST_F(PrefsTest, WriterKilledDuringSavesNeverTearsTheFile) {
     long last = -1;
     int interrupted = 0;
     for (int round = 0; round < ROUNDS; ++round) {
+        // The writer says when each save is through, so a kill never comes before the first one
+        // however slow this build or this machine is.
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(saved[0]);
             // The writer: every save holds one version number in every key.
             Restart();
             long version = PlayerPrefs::GetInt("version", 0);
@@ -231,13 +236,21 @@ TEST_F(PrefsTest, WriterKilledDuringSavesNeverTearsTheFile) {
                                            std::to_string(version) + std::string(20, 'x'));
                 PlayerPrefs::SetInt("version", static_cast<int>(version));
                 PlayerPrefs::Save();
+                const char one = 1;
+                if (::write(saved[1], &one, 1) != 1) ::_exit(1);
             }
+        }
+        ::close(saved[1]);
+        if (round % 2 == 0) {  // half the rounds kill a writer that has saved at least once
+            char one = 0;
+            ASSERT_EQ(::read(saved[0], &one, 1), 1);
         }
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(200, 20000)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(saved[0]);  // only now: an early close would end the writer by SIGPIPE instead
         ASSERT_TRUE(WIFSIGNALED(status));
 
         // The next start.

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "FuzzSupport.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Sprite.h"
-#include "engine/web/WebRequest.h"
-#include "platform/headless/AudioLength.h"
+#include "platform/shared/AudioLength.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int w = 0, h = 0;
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           h <= engine::Sprite::MAX_PICTURE_SIDE,
                       "picture size within range");
     double seconds = -1;
-    if (platform::headless::ReadAudioLengthFromBytes(fuzz::Text(data, size), seconds))
+    if (platform::shared::ReadAudioLengthFromBytes(fuzz::Text(data, size), seconds))
         fuzz::Require(std::isfinite(seconds) && seconds >= 0, "sound length finite");
     return 0;
 }

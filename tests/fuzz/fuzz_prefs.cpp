@@ -10,11 +10,11 @@
 #include "FuzzSupport.h"
 #include "engine/services/Application.h"
 #include "engine/services/PlayerPrefs.h"
-#include "platform/desktop/DesktopSystem.h"
+#include "platform/shared/DesktopSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = [] {
-        platform::desktop::InstallDesktopSystem();
+        platform::shared::InstallDesktopSystem();
         return true;
     }();
     (void)once;

@@ -16,7 +16,7 @@
 #include "engine/input/PointerDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Serialization.h"
-#include "platform/desktop/DesktopSystem.h"
+#include "platform/shared/DesktopSystem.h"
 
 namespace {
 constexpr int kScene = 7;
@@ -24,7 +24,7 @@ constexpr int kScene = 7;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = [] {
-        platform::desktop::InstallDesktopSystem();
+        platform::shared::InstallDesktopSystem();
         engine::Resources::SetDataRoot(WOBBLEMART_SOURCE_DIR "/data");
         return true;
     }();

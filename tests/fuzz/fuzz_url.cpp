@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "FuzzSupport.h"
+#include "engine/net/WebRequest.h"
 #include "engine/services/Application.h"
-#include "engine/web/WebRequest.h"
 
 namespace {
 

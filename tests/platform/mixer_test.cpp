@@ -11,8 +11,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Resources.h"
-#include "platform/headless/AudioLength.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/shared/AudioLength.h"
 
 using namespace engine;
 using platform::headless::HeadlessBackend;
@@ -67,19 +67,19 @@ protected:
 TEST_F(MixerTest, WavAndSoxOggLengthsComeFromTheHeaders) {
     double seconds = 0;
     ASSERT_TRUE(
-        platform::headless::ReadAudioLength((dir_ / "Resources/Audio/beep.wav").string(), seconds));
+        platform::shared::ReadAudioLength((dir_ / "Resources/Audio/beep.wav").string(), seconds));
     EXPECT_DOUBLE_EQ(seconds, 0.5);
     WriteWav(dir_ / "stereo.wav", 1.25, 44100, 2);
-    ASSERT_TRUE(platform::headless::ReadAudioLength((dir_ / "stereo.wav").string(), seconds));
+    ASSERT_TRUE(platform::shared::ReadAudioLength((dir_ / "stereo.wav").string(), seconds));
     EXPECT_DOUBLE_EQ(seconds, 1.25);
-    EXPECT_FALSE(platform::headless::ReadAudioLengthFromBytes("OggS but not really", seconds));
-    EXPECT_FALSE(platform::headless::ReadAudioLength((dir_ / "none.ogg").string(), seconds));
+    EXPECT_FALSE(platform::shared::ReadAudioLengthFromBytes("OggS but not really", seconds));
+    EXPECT_FALSE(platform::shared::ReadAudioLength((dir_ / "none.ogg").string(), seconds));
 
     if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
     const std::string ogg = (dir_ / "tone.ogg").string();
     const std::string cmd = "sox -n -r 22050 -c 1 '" + ogg + "' synth 0.75 sine 440 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "sox cannot write OGG Vorbis here";
-    ASSERT_TRUE(platform::headless::ReadAudioLength(ogg, seconds));
+    ASSERT_TRUE(platform::shared::ReadAudioLength(ogg, seconds));
     EXPECT_NEAR(seconds, 0.75, 1.0 / 22050);
 }
 
@@ -117,7 +117,7 @@ TEST(ShippedMusic, EveryLoopLastsAMinuteOrMore) {
     for (const char* name :
          {"background music", "start music", "speaker tune 1", "speaker tune 2"}) {
         double seconds = 0;
-        ASSERT_TRUE(platform::headless::ReadAudioLength(
+        ASSERT_TRUE(platform::shared::ReadAudioLength(
             std::string(WOBBLEMART_SOURCE_DIR "/data/Resources/Audio/") + name + ".ogg", seconds))
             << name;
         EXPECT_GE(seconds, 60.0) << name;
@@ -182,7 +182,7 @@ TEST_F(MixerTest, RunLongSoundRecordsStayBounded) {
         if (i % 100 == 0) Engine::Instance().Step(1.0f);  // the one-shots end
     }
     const auto& mixer = backend.mixer();
-    EXPECT_LE(mixer.voices().size(), platform::headless::RecordingMixer::MAX_VOICES);
+    EXPECT_LE(mixer.voices().size(), platform::shared::RecordingMixer::MAX_VOICES);
     EXPECT_EQ(static_cast<long>(mixer.voices().size()) + mixer.dropped(), plays + 1);
     EXPECT_TRUE(mixer.voices().front().loop);  // the tune still plays, so it is kept
     EXPECT_TRUE(music->isPlaying());

@@ -18,8 +18,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/shared/Renderer.h"
 
 using namespace engine;
 using platform::headless::HeadlessBackend;
@@ -171,7 +171,7 @@ TEST_F(RenderTest, HeadlessScreenshotShowsSpritesMeshTextInDrawOrder) {
 }
 
 TEST_F(RenderTest, SvgRasterisesAtTheSizeItIsDrawn) {
-    using Request = platform::sdl::ImageCache::Request;
+    using Request = platform::shared::ImageCache::Request;
     HeadlessBackend backend(100, 100);
     auto& images = backend.renderer().images();
     int w = 0, h = 0;
@@ -256,11 +256,29 @@ TEST_F(RenderTest, OpaquePicturesHideWhatIsBehindThemAndNothingOffScreenIsDrawn)
     SDL_FreeSurface(shot);
 }
 
+TEST_F(RenderTest, RasterCacheEntriesOfAnotherVersionAreRemoved) {
+    const std::filesystem::path folder = dir_ / "cache";
+    std::filesystem::create_directories(folder);
+    // An entry named as the last version named them, and a file that is no entry at all.
+    std::ofstream(folder / "0123456789abcdef-80x40.raster") << "old";
+    std::ofstream(folder / "notes.txt") << "kept";
+    HeadlessBackend backend(100, 100);
+    auto& images = backend.renderer().images();
+    images.SetRasterCacheFolder(folder.string());
+    EXPECT_FALSE(std::filesystem::exists(folder / "0123456789abcdef-80x40.raster"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    ASSERT_NE(images.Get(platform::shared::ImageCache::Request{"Art/halves", 80, 40}), nullptr);
+    const std::string entry = images.RasterCacheFile("Art/halves", 80, 40);
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    images.SetRasterCacheFolder(folder.string());  // taken into use again: its own entries stay
+    EXPECT_TRUE(std::filesystem::exists(entry));
+}
+
 TEST_F(RenderTest, RasterCacheServesTheNextStartAndRedrawsADamagedEntry) {
-    using Request = platform::sdl::ImageCache::Request;
+    using Request = platform::shared::ImageCache::Request;
     const std::string folder = (dir_ / "cache").string();
     // The texture's pixels, read back by drawing it alone.
-    auto draw = [](HeadlessBackend& b, const platform::sdl::ImageTexture* t) {
+    auto draw = [](HeadlessBackend& b, const platform::shared::ImageTexture* t) {
         SDL_Renderer* r = b.renderer().sdl();
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
@@ -406,7 +424,7 @@ TEST_F(RenderTest, AHighDensityWindowDrawsAndRasterisesAtThePixelSize) {
     cam->AddComponent<Camera>()->orthographicSize = 1.0f;  // the view is 2 units high
     Put("red", {0, 0, 0});                                 // 40 × 40 at 100 per unit: 0.4 units
     auto& images = backend.renderer()->images();
-    using Request = platform::sdl::ImageCache::Request;
+    using Request = platform::shared::ImageCache::Request;
     // The texture a frame made for `side` × `side`, found without rasterising anything new.
     auto drawnAt = [&](int side) {
         const long before = images.stats().rasterised;

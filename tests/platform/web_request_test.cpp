@@ -30,9 +30,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
+#include "engine/net/Reachability.h"
+#include "engine/net/WebRequest.h"
 #include "engine/services/Application.h"
-#include "engine/web/Reachability.h"
-#include "engine/web/WebRequest.h"
 #include "platform/desktop/CurlTransport.h"
 #include "support/LoopbackServer.h"
 
@@ -461,6 +461,13 @@ TEST(ReadImageSizeTest, Headers) {
         {"truncated png", {PNG_3X2.begin(), PNG_3X2.begin() + 20}, false, 0, 0},
         {"zero size gif", {'G', 'I', 'F', '8', '7', 'a', 0, 0, 1, 0}, false, 0, 0},
         {"text", {'h', 'i'}, false, 0, 0},
+        {"svg: no download picture",
+         {'<', 's', 'v', 'g', ' ', 'w', 'i', 'd', 't', 'h', '=', '"', '2',
+          '"', ' ', 'h', 'e', 'i', 'g', 'h', 't', '=', '"', '2', '"', '>'},
+         false,
+         0,
+         0},
+        {"gif past the one limit", {'G', 'I', 'F', '8', '9', 'a', 0x00, 0xFA, 1, 0}, false, 0, 0},
         {"empty", {}, false, 0, 0},
     };
     for (const SizeCase& c : cases) {

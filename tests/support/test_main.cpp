@@ -7,7 +7,7 @@
 #include "engine/scene/Scenes.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Application.h"
-#include "platform/desktop/DesktopSystem.h"
+#include "platform/shared/DesktopSystem.h"
 
 namespace {
 // Every test starts from an empty world with a quiet console.
@@ -34,7 +34,7 @@ class EngineReset : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The operating-system services the app installs: the real folder rules and file writer.
-    platform::desktop::InstallDesktopSystem();
+    platform::shared::InstallDesktopSystem();
     ::testing::UnitTest::GetInstance()->listeners().Append(new EngineReset);
     return RUN_ALL_TESTS();
 }

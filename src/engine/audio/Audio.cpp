@@ -27,9 +27,6 @@ struct Ducking {
 };
 struct AudioState {
     std::map<std::string, std::unique_ptr<AudioClip>> clips;
-    // The clips started in the frame `startsFrame`.
-    long startsFrame = -1;
-    std::vector<std::string> started;
     RunRecord<SoundLogEntry> log{kMaxSoundLog};
     IAudioMixer* mixer = nullptr;
     NullMixer nullMixer;
@@ -38,20 +35,6 @@ struct AudioState {
 AudioState& State() {
     static AudioState s;
     return s;
-}
-// True the first time `clip` starts in this frame. Two starts of one clip in the same frame
-// (a hat and the head it lands on, a trolley and the lift car) would sound as one clip at
-// twice the level: the later one is dropped.
-bool FirstStartThisFrame(const AudioClip& clip) {
-    AudioState& s = State();
-    if (s.startsFrame != Time::frameCount) {
-        s.startsFrame = Time::frameCount;
-        s.started.clear();
-    }
-    if (std::find(s.started.begin(), s.started.end(), clip.resourcePath) != s.started.end())
-        return false;
-    s.started.push_back(clip.resourcePath);
-    return true;
 }
 }  // namespace
 
@@ -102,7 +85,6 @@ IAudioMixer* GetAudioMixer() {
 }
 
 void PlayUnowned(const AudioClip& clip, float volume, const std::string& node) {
-    if (!FirstStartThisFrame(clip)) return;
     const float heard = volume * AudioListener::Gain(false);
     const int voice = GetAudioMixer()->Play(clip, heard, false, 0);
     if (heard > 0.0f) AudioDucking::Hold(voice);
@@ -171,7 +153,6 @@ void AudioSource::Record(const AudioClip& c) {
 
 void AudioSource::Play() {
     AudioClip* c = clip.get();
-    if (c != nullptr && !FirstStartThisFrame(*c)) return;
     IAudioMixer* mixer = GetAudioMixer();
     if (mainVoice_ != 0) mixer->Stop(mainVoice_);
     mainVoice_ = 0;
@@ -189,7 +170,6 @@ void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
                    "': PlayOneShot without a clip");
         return;
     }
-    if (!FirstStartThisFrame(*oneShot)) return;
     IAudioMixer* mixer = GetAudioMixer();
     // Forget finished one-shots so the list stays short.
     std::erase_if(oneShots_, [&](const OneShot& o) { return !mixer->IsPlaying(o.voice); });

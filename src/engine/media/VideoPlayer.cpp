@@ -10,9 +10,9 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/DynamicImage.h"
 #include "engine/scene/Resources.h"
-#include "engine/web/WebRequest.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +71,11 @@ float Camera::aspect() const {
 Vector2 Camera::viewSize() const {
     const float h = 2.0f * orthographicSize;
     return {h * aspect(), h};
+}
+
+float Camera::pixelsPerUnit() const {
+    // Probed through the conversion the drawing itself uses, so the two agree to the last bit.
+    return std::fabs(WorldToScreenPoint({0, 1, 0}).y - WorldToScreenPoint({0, 0, 0}).y);
 }
 
 Vector3 Camera::ScreenToViewportPoint(Vector3 screen) const {

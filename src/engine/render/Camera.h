@@ -30,6 +30,8 @@ public:
     /// Screen width ÷ height.
     float aspect() const;
     /// View width and height in world units.
+    /// Screen pixels per world unit: what world-space sizes (text, rasterised art) scale by.
+    float pixelsPerUnit() const;
     Vector2 viewSize() const;
 
     // z: screen and viewport z is the distance in front of the camera (world z − camera z).

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Numbers.h"
+#include "engine/core/PictureHeader.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/DataRoot.h"
 
@@ -105,127 +106,30 @@ void ReadSidecar(Sprite& s) {
     }
 }
 
-// The value of an attribute of the <svg> start tag, or nullopt. A name counts only after
-// white space, so "stroke-width" is not "width".
-std::optional<std::string_view> SvgAttribute(std::string_view tag, std::string_view name) {
-    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
-        size_t i = at + name.size();
-        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
-            ++i;
-        if (i >= tag.size() || tag[i] != '=') continue;
-        ++i;
-        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
-            ++i;
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-        const size_t close = tag.find(tag[i], i + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        return tag.substr(i + 1, close - i - 1);
-    }
-    return std::nullopt;
-}
-
-void SkipSpace(std::string_view s, size_t& i, bool commas) {
-    while (i < s.size() &&
-           (std::isspace(static_cast<unsigned char>(s[i])) || (commas && s[i] == ',')))
-        ++i;
-}
-
-// A plain decimal number ("70", "70.5", "-3"), no exponent; false for anything else.
-bool SvgNumber(std::string_view s, size_t& i, double& out) {
-    const size_t start = i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(s[i])))
-            digits = true;
-        else if (s[i] == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (!digits) return false;
-    std::string_view text = s.substr(start, i - start);
-    if (text.front() == '+') text.remove_prefix(1);
-    // A digit run too long for a double is refused like any other absurd size.
-    return ParseNumber(text, out) && std::isfinite(out);
-}
-
-// A length ("70", "70px", " 70.5 "); other units are refused because the art is authored in
-// pixels.
-bool SvgLength(std::string_view value, double& out) {
-    size_t i = 0;
-    SkipSpace(value, i, false);
-    if (!SvgNumber(value, i, out)) return false;
-    if (value.substr(i, 2) == "px") i += 2;
-    SkipSpace(value, i, false);
-    return i == value.size();
-}
-
-// The width and height of a viewBox ("min-x min-y width height", spaces or commas).
-bool SvgViewBox(std::string_view value, double& w, double& h) {
-    double v[4] = {};
-    size_t i = 0;
-    for (double& x : v) {
-        SkipSpace(value, i, true);
-        if (!SvgNumber(value, i, x)) return false;
-    }
-    SkipSpace(value, i, true);
-    if (i != value.size()) return false;
-    w = v[2];
-    h = v[3];
-    return true;
-}
-
-bool SizeInRange(double w, double h, std::string* why) {
-    if (w > 0 && h > 0 && w <= Sprite::MAX_PICTURE_SIDE && h <= Sprite::MAX_PICTURE_SIDE)
-        return true;
-    if (why != nullptr)
-        *why = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " outside 1.." +
-               std::to_string(Sprite::MAX_PICTURE_SIDE) + " pixels";
-    return false;
-}
-
 }  // namespace
+
+static_assert(Sprite::MAX_PICTURE_SIDE == engine::MAX_PICTURE_SIDE, "one limit for every reader");
 
 bool Sprite::ReadPictureSize(const std::string& file, int& width, int& height, std::string* why) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    // A JPEG's frame header may come after large metadata segments; the others are at the top.
+    std::vector<uint8_t> head(4096);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
-    static const char kPng[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    if (head.size() >= 24 && head.compare(0, 8, std::string(kPng, 8)) == 0 &&
-        head.compare(12, 4, "IHDR") == 0) {
-        auto be32 = [&](size_t at) {
-            return (static_cast<uint32_t>(static_cast<unsigned char>(head[at])) << 24) |
-                   (static_cast<uint32_t>(static_cast<unsigned char>(head[at + 1])) << 16) |
-                   (static_cast<uint32_t>(static_cast<unsigned char>(head[at + 2])) << 8) |
-                   static_cast<uint32_t>(static_cast<unsigned char>(head[at + 3]));
-        };
-        const double w = be32(16), h = be32(20);
-        if (!SizeInRange(w, h, why)) return false;
-        width = static_cast<int>(w);
-        height = static_cast<int>(h);
-        return true;
+    if (head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8 && in) {
+        head.resize(PICTURE_HEAD_BYTES);
+        in.read(reinterpret_cast<char*>(head.data()) + 4096,
+                static_cast<std::streamsize>(head.size() - 4096));
+        head.resize(4096 + static_cast<size_t>(in.gcount()));
     }
-    const auto open = head.find("<svg");
-    if (open == std::string::npos) return false;
-    const auto close = head.find('>', open);
-    if (close == std::string::npos) return false;
-    const std::string_view tag = std::string_view(head).substr(open, close - open);
-    double w = 0, h = 0;
-    const auto aw = SvgAttribute(tag, "width");
-    const auto ah = SvgAttribute(tag, "height");
-    // A zero or unparsable length (a percentage) falls back to the viewBox.
-    bool found = aw && ah && SvgLength(*aw, w) && SvgLength(*ah, h) && w != 0 && h != 0;
-    if (!found) {
-        const auto vb = SvgAttribute(tag, "viewBox");
-        found = vb && SvgViewBox(*vb, w, h);
+    const PictureHeader p = ReadPictureHeader(head.data(), head.size());
+    if (p.kind == PictureKind::None) {
+        if (why != nullptr) *why = p.why;
+        return false;
     }
-    if (!found || !SizeInRange(w, h, why)) return false;
-    width = static_cast<int>(std::ceil(w));
-    height = static_cast<int>(std::ceil(h));
+    width = p.width;
+    height = p.height;
     return true;
 }
 

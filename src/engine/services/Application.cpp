@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/services/Config.h"
 #include "engine/services/SystemServices.h"
 
@@ -37,6 +38,10 @@ NetworkReachability DefaultReachability() {
     return NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
+#ifndef WOBBLEMART_VERSION
+#error "the build sets WOBBLEMART_VERSION from the project version"
+#endif
+
 struct State {
     std::string persistentOverride;
     std::string persistentPath;  // resolved and created on first use
@@ -45,7 +50,7 @@ struct State {
     Application::OpenURLHandler opener = SystemOpener;
     Application::ReachabilityProvider reachability = DefaultReachability;
     std::vector<std::string> opened;
-    std::string version = "1.0.0";
+    std::string version = WOBBLEMART_VERSION;
     std::string platform = BuildPlatform();
     std::vector<int> modals;
 };
@@ -93,12 +98,6 @@ bool IsAlnum(char c) {
 // RFC 3986 characters: unreserved, reserved and '%' (checked for its two hex digits).
 bool IsUrlCharacter(char c) {
     return IsAlnum(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // host[:port] of a web address; no user part, which only serves to disguise the real host.

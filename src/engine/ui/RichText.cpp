@@ -1,4 +1,5 @@
 #include "engine/ui/RichText.h"
+#include "engine/core/Text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -55,12 +56,6 @@ struct Builder {
         runs.push_back(std::move(r));
     }
 };
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool NamedColor(const std::string& name, Color& out) {
     struct Named {

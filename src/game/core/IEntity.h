@@ -16,6 +16,7 @@
 #include "engine/core/Routine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/IFilter.h"
+#include "game/core/SoundHold.h"
 
 namespace Core::Systems {
 class InteractiveSystem;
@@ -29,9 +30,13 @@ class IEntity : public engine::Component {
 public:
     /// The no-value marker for pointer ids and instance ids.
     static constexpr int EMPTY = -999;
-    /// The global sound gate: while false, no entity starts a sound. Open when the program
-    /// starts; the scene manager sets it (as `SceneManager::soundEnabled`).
-    static inline bool soundEnabled = true;
+    /// Reads as the global sound gate: false while any reason holds entity sounds off
+    /// (`SoundHold`). Only tokens change it; it cannot be assigned.
+    struct SoundGate {
+        operator bool() const { return SoundHold::Open(); }  // NOLINT(google-explicit-constructor)
+    };
+    /// While false, no entity starts a sound. Open when the program starts.
+    static constexpr SoundGate soundEnabled{};
     /// Counts the changes the rooms' keeper keeps, in every room: of place (pick-ups, releases,
     /// hand-overs between entities) and of an object's kept state (a fixture switched, a
     /// vessel filled, the palette scrolled); the keeper saves once it has moved on and

@@ -13,6 +13,7 @@
 #include "game/core/IInputSystem.h"
 #include "game/core/IOScrollingObject.h"
 #include "game/core/IObject.h"
+#include "game/core/RoomKeeping.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Systems::InteractiveSystem, "InteractiveSystem")
 
@@ -78,7 +79,8 @@ void InteractiveSystem::SortOnInitialize() {
 }
 
 void InteractiveSystem::Start() {
-    if (beforeFirstFrame) beforeFirstFrame(this);
+    // The rooms' keeper puts back here what the child left (marking it `placeRestored`).
+    if (IRoomKeeping* keeping = IRoomKeeping::Installed()) keeping->BeforeFirstFrame(this);
     StartIObjects();
 }
 

@@ -39,11 +39,6 @@ public:
     /// The camera's z, forced every frame.
     static constexpr float CAMERA_Z = -50.0f;
 
-    /// Runs at the start of every room's first frame, before its placed objects settle: the
-    /// rooms' keeper puts back there what the child left (marking it `placeRestored`). Empty
-    /// when no keeper is installed.
-    static inline std::function<void(InteractiveSystem*)> beforeFirstFrame;
-
     InteractiveSystem();
     ~InteractiveSystem() override;
 

@@ -231,7 +231,13 @@ void GameManager::ShowConsentDialog() {
         engine::Log::Error("GameManager: the resource 'Consent PrivacyPolicy' is missing");
         return;
     }
-    engine::Instantiate(p);
+    engine::Node* dialog = engine::Instantiate(p);
+    // Agreeing starts advertising through the live manager (the dialog knows no game flow).
+    using OrvPlugin::UI::ConsentDemo::ConsentDialog;
+    if (auto* consent = dialog ? dialog->GetComponentInChildren<ConsentDialog>(true) : nullptr)
+        consent->action.emplace_back([] {
+            if (GameManager* gm = Instance()) gm->InitializeAdManager();
+        });
 }
 
 void GameManager::InitializeAdManager() {

@@ -20,7 +20,6 @@
 #include "game/core/IObject.h"
 #include "game/core/InteractiveSystem.h"
 #include "game/flow/SceneManager.h"
-#include "game/world/IOBroom.h"
 
 ENGINE_REGISTER_COMPONENT(Core::RoomKeeper, "RoomKeeper")
 
@@ -117,8 +116,6 @@ std::string RoomKeeper::FilePath() {
 
 void RoomKeeper::Reset() {
     instance = nullptr;
-    InteractiveSystem::beforeFirstFrame = nullptr;
-    Enitites::IOBroom::tidyUp = nullptr;
     LeftoversCleared() = false;
 }
 
@@ -146,10 +143,17 @@ void RoomKeeper::TidyUp() {
 void RoomKeeper::Awake() {
     instance = this;
     sceneName_ = engine::Scenes::GetActiveScene().name;
-    InteractiveSystem::beforeFirstFrame = [](InteractiveSystem* room) {
-        if (RoomKeeper* keeper = Instance()) keeper->BeforeFirstFrame(room);
+}
+
+IRoomKeeping& RoomKeeper::Keeping() {
+    struct Forward final : IRoomKeeping {
+        void BeforeFirstFrame(InteractiveSystem* room) override {
+            if (RoomKeeper* keeper = Instance()) keeper->BeforeFirstFrame(room);
+        }
+        void TidyUp() override { RoomKeeper::TidyUp(); }
     };
-    Enitites::IOBroom::tidyUp = [] { TidyUp(); };
+    static Forward keeping;
+    return keeping;
 }
 
 void RoomKeeper::OnDestroy() {
@@ -466,13 +470,7 @@ bool RoomKeeper::PutBack(IObject* o, const json& e) {
 void RoomKeeper::Restore(const json& scene) {
     if (!scene.contains("objects")) return;
     // Putting things back makes no sound: a door slid open or a lid put on is how it was left.
-    struct Hush {
-        bool was = IEntity::soundEnabled;
-        Hush() { IEntity::soundEnabled = false; }
-        ~Hush() { IEntity::soundEnabled = was; }
-        Hush(const Hush&) = delete;
-        Hush& operator=(const Hush&) = delete;
-    } hush;
+    const SoundHold hush(SoundHoldReason::Restore);
     RemakeMade(scene);
     int skipped = 0;
     std::map<std::string, IObject*> byKey;

@@ -15,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/RoomKeeping.h"
 
 namespace engine {
 class Node;
@@ -58,7 +59,11 @@ public:
     void OnDestroy() override;
     void DumpState(nlohmann::json& out) const override;
 
-    /// For tests: uninstalls the room hook and forgets the instance.
+    /// What the app installs as the rooms' keeping (`IRoomKeeping`): it forwards to the keeper
+    /// of the play scene that is open, and does nothing while there is none.
+    static IRoomKeeping& Keeping();
+
+    /// For tests: forgets the instance.
     static void Reset();
 
 private:

@@ -24,7 +24,6 @@ SceneManager* SceneManager::Instance() {
 
 void SceneManager::Reset() {
     instance = nullptr;
-    soundEnabled = true;
 }
 
 void SceneManager::Awake() {
@@ -73,12 +72,11 @@ void SceneManager::SwitchTo(InteractiveSystem* iSystem) {
 }
 
 engine::Routine SceneManager::DisableSound(float seconds) {
-    soundEnabled = false;
+    SoundHold hold(SoundHoldReason::RoomSwitch);
     while (seconds > 0.0f) {
         co_await engine::NextFrame{};
         seconds -= engine::Time::deltaTime;
     }
-    soundEnabled = true;
 }
 
 void SceneManager::StartCameraRoutine(engine::Vector2 point) {
@@ -94,10 +92,14 @@ engine::Routine SceneManager::CameraRoutine(engine::Vector2 point) {
 }
 
 void SceneManager::StopAudio() {
-    soundEnabled = false;
+    if (!stopped_.held()) stopped_.Take();
 }
 void SceneManager::ResumeAudio() {
-    soundEnabled = true;
+    if (stopped_.held()) stopped_.Release();
+}
+
+void SceneManager::OnApplicationPause(bool paused) {
+    if (paused != paused_.held()) paused ? paused_.Take() : paused_.Release();
 }
 
 void SceneManager::BackButton() {
@@ -111,7 +113,7 @@ void SceneManager::VisitFields(engine::FieldVisitor& v) {
 }
 
 void SceneManager::DumpState(nlohmann::json& out) const {
-    out["soundEnabled"] = soundEnabled;
+    out["soundEnabled"] = static_cast<bool>(soundEnabled);
     out["currentISystem"] = currentISystem ? currentISystem->node()->Path() : "";
 }
 

@@ -5,13 +5,14 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/scene/Serialization.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
-#include "engine/web/WebRequest.h"
 
 namespace OrvPlugin {
 
@@ -20,10 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t MAX_BUNDLE_BYTES = size_t{2} << 30;
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 std::string WithoutTail(const std::string& s, size_t n) {
     return s.substr(0, s.size() - n);
@@ -148,15 +145,15 @@ engine::Asset* AssetManager::LoadAsset(const std::string& assetName) {
         return nullptr;
     }
     engine::Asset* asset = nullptr;
-    if (EndsWith(assetName, ".prefab.json")) {
+    if (engine::EndsWith(assetName, ".prefab.json")) {
         const std::string path = WithoutTail(assetName, 12);
         asset = engine::Prefab::Load(path);
         loadedKeys_.push_back("prefab:" + path);
-    } else if (EndsWith(assetName, ".svg") || EndsWith(assetName, ".png")) {
+    } else if (engine::EndsWith(assetName, ".svg") || engine::EndsWith(assetName, ".png")) {
         const std::string path = WithoutTail(assetName, 4);
         asset = engine::Sprite::Load(path);
         loadedKeys_.push_back("sprite:" + path);
-    } else if (EndsWith(assetName, ".ogg") || EndsWith(assetName, ".wav")) {
+    } else if (engine::EndsWith(assetName, ".ogg") || engine::EndsWith(assetName, ".wav")) {
         const std::string path = WithoutTail(assetName, 4);
         asset = engine::AudioClip::Load(path);
         loadedKeys_.push_back("audio:" + path);

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
 #include "engine/services/SystemServices.h"
-#include "engine/web/WebRequest.h"
 #include "game/plugin/PluginManager.h"
 
 namespace OrvPlugin {

@@ -8,27 +8,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Text.h"
 #include "engine/core/Time.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Blink, "Blink")
 
 namespace Core {
 
-namespace {
-// FNV-1a: a stable number for a node's path, the same on every platform.
-uint64_t PathHash(const std::string& path) {
-    uint64_t h = 14695981039346656037ULL;
-    for (const char c : path) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-}  // namespace
+namespace {}  // namespace
 
 void Blink::Awake() {
     const auto seed = static_cast<uint64_t>(static_cast<int64_t>(engine::Random::Seed()));
-    random_ = engine::RandomStream(seed ^ PathHash(node()->Path()));
+    random_ = engine::RandomStream(seed ^ engine::Fnv1a64(node()->Path()));
     if (!closedEyes)
         engine::Log::Error(node()->Path() + " (Blink): no closedEyes; it never blinks");
 }

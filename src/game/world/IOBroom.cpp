@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Serialization.h"
 #include "game/core/ID.h"
+#include "game/core/RoomKeeping.h"
 
 ENGINE_REGISTER_COMPONENT(Core::Enitites::IOBroom, "IOBroom")
 
@@ -145,8 +146,8 @@ void IOBroom::Update() {
 engine::Routine IOBroom::SweepRoutine() {
     co_await engine::Seconds{SWEEP_SECONDS};
     engine::Log::Info("IOBroom: " + node()->name + " held: every room is tidied up");
-    if (tidyUp) {
-        tidyUp();
+    if (IRoomKeeping* keeping = IRoomKeeping::Installed()) {
+        keeping->TidyUp();
     } else {
         Problem(*this, "no rooms' keeper; nothing to tidy up");
         sweeping_ = false;

@@ -31,9 +31,6 @@ public:
     /// Degrees the broom sways at most while held (growing with the hold).
     static constexpr float HOLD_SWAY = 4.0f;
 
-    /// Every room put back as its scene has it; the rooms' keeper installs it.
-    static inline std::function<void()> tidyUp;
-
     /// The picture of one dash of the ring (scene data).
     engine::Ref<engine::Sprite> ringDash;
     /// The node that carries the broom's picture; the hold's stir and the sweep turn it. The

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/web/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 namespace platform::ads {
 

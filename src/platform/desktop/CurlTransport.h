@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/web/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 namespace platform::desktop {
 

@@ -5,7 +5,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
-#include "platform/sdl/Renderer.h"
+#include "platform/shared/Renderer.h"
 
 namespace platform::headless {
 
@@ -19,7 +19,7 @@ HeadlessBackend::HeadlessBackend(int width, int height) {
         engine::Log::Error(std::string("Headless: cannot create the offscreen renderer: ") +
                            SDL_GetError());
     } else {
-        renderer_ = std::make_unique<sdl::Renderer>(sdlRenderer_);
+        renderer_ = std::make_unique<shared::Renderer>(sdlRenderer_);
         engine::SetImageInfo(&renderer_->images());
     }
     engine::SetAudioMixer(&mixer_);

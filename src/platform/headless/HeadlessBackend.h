@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "platform/headless/RecordingMixer.h"
+#include "platform/shared/RecordingMixer.h"
 
-namespace platform::sdl {
+namespace platform::shared {
 class Renderer;
 }
 
@@ -41,14 +41,14 @@ public:
     void SetRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
 
     SDL_Surface* surface() const { return surface_; }
-    RecordingMixer& mixer() { return mixer_; }
-    sdl::Renderer& renderer() { return *renderer_; }
+    shared::RecordingMixer& mixer() { return mixer_; }
+    shared::Renderer& renderer() { return *renderer_; }
 
 private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<sdl::Renderer> renderer_;
-    RecordingMixer mixer_;
+    std::unique_ptr<shared::Renderer> renderer_;
+    shared::RecordingMixer mixer_;
     bool renderEveryFrame_ = false;
 };
 

@@ -11,9 +11,9 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Keyboard.h"
-#include "platform/headless/RecordingMixer.h"
-#include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlMixer.h"
+#include "platform/shared/RecordingMixer.h"
+#include "platform/shared/Renderer.h"
 
 namespace platform::sdl {
 
@@ -112,7 +112,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     engine::Log::Info(std::string("Window: drawing with the ") + info.name + " renderer" +
                       (vsync_ ? ", paced by vsync" : ", paced by the game's clock"));
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    renderer_ = std::make_unique<shared::Renderer>(sdlRenderer_);
     engine::SetImageInfo(&renderer_->images());
     RefreshScreenSize();
 
@@ -123,10 +123,9 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     } else {
         // Without a device the game still runs; sounds are only counted.
         sdlMixer_.reset();
-        fallbackMixer_ = std::make_unique<headless::RecordingMixer>();
+        fallbackMixer_ = std::make_unique<shared::RecordingMixer>();
         engine::SetAudioMixer(fallbackMixer_.get());
     }
-    lastFrame_ = SDL_GetPerformanceCounter();
 }
 
 SdlBackend::~SdlBackend() {
@@ -437,7 +436,6 @@ void SdlBackend::Pace() {
                     "by the game's clock");
             }
         }
-        lastFrame_ = now;
         nextFrame_ = now + period;
         return;
     }
@@ -452,7 +450,6 @@ void SdlBackend::Pace() {
         }  // the last fraction of a millisecond
     }
     nextFrame_ += period;
-    lastFrame_ = SDL_GetPerformanceCounter();
 }
 
 bool SdlBackend::Screenshot(const std::string& path) {

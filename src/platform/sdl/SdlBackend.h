@@ -14,13 +14,13 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 
-namespace platform::headless {
+namespace platform::shared {
 class RecordingMixer;
-}
+class Renderer;
+}  // namespace platform::shared
 
 namespace platform::sdl {
 
-class Renderer;
 class SdlMixer;
 
 /// Which SDL renderer draws the window: a GPU one when the machine has a GPU, else software.
@@ -69,7 +69,7 @@ public:
     void ResizeWindow(int width, int height);
     /// True when the window is drawn by SDL's software renderer.
     bool software() const { return software_; }
-    Renderer* renderer() { return renderer_.get(); }
+    shared::Renderer* renderer() { return renderer_.get(); }
 
     /// Converts an SDL event to engine events (public for tests of the input mapping).
     void Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out);
@@ -97,9 +97,9 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<shared::Renderer> renderer_;
     std::unique_ptr<SdlMixer> sdlMixer_;
-    std::unique_ptr<headless::RecordingMixer> fallbackMixer_;
+    std::unique_ptr<shared::RecordingMixer> fallbackMixer_;
     std::array<SDL_FingerID, 10> fingers_{};
     std::array<bool, 10> fingerUsed_{};
     bool mouseDown_ = false;
@@ -115,7 +115,6 @@ private:
     Uint64 vsyncStart_ = 0;
     long vsyncFrames_ = 0;
     bool paused_ = false;
-    Uint64 lastFrame_ = 0;
 };
 
 }  // namespace platform::sdl

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "engine/web/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 namespace platform::web {
 

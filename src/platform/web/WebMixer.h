@@ -1,10 +1,10 @@
-// Sound through Web Audio. Timing comes from the headless mixer's book-keeping (clip lengths
+// Sound through Web Audio. Timing comes from the recording mixer's book-keeping (clip lengths
 // read from the file headers against the engine's clock), so `isPlaying` is exactly what it is
 // in a headless run; the browser only makes the sound.
 #pragma once
 
 #include "engine/audio/Audio.h"
-#include "platform/headless/RecordingMixer.h"
+#include "platform/shared/RecordingMixer.h"
 
 namespace platform::web {
 
@@ -18,10 +18,10 @@ public:
     void SetLoop(int voice, bool loop) override;
     void PauseAll(bool paused) override;
 
-    const headless::RecordingMixer& book() const { return book_; }
+    const shared::RecordingMixer& book() const { return book_; }
 
 private:
-    headless::RecordingMixer book_;
+    shared::RecordingMixer book_;
 };
 
 }  // namespace platform::web

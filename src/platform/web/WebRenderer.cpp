@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/DataRoot.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr int kMaxTextureSide = 4096;
 constexpr long kEvictPicturesAfter = 300;
 constexpr long kEvictTextAfter = 120;
-
-bool EndsWith(const std::string& s, const char* suffix) {
-    const size_t n = std::char_traits<char>::length(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
 
 /// The raster scale a picture gets for a wanted one: up in steps of 1/8 up to 2, then 1/4, so
 /// a pulsing sprite reuses a few textures.
@@ -118,7 +114,7 @@ WebImages::Info& WebImages::Lookup(const std::string& resourcePath) {
                                      engine::Resources::ResourcesRoot());
         return info;
     }
-    info.svg = EndsWith(info.file, ".svg");
+    info.svg = engine::EndsWith(info.file, ".svg");
     int w = 0, h = 0;
     info.ok = engine::Sprite::ReadPictureSize(info.file, w, h) ||
               wm_picture_size(info.file.c_str(), &w, &h) != 0;
@@ -371,12 +367,7 @@ void WebRenderer::AddText(const engine::DrawCommand& cmd, const engine::Camera* 
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
     // World-space text sizes are world units: scale them by the camera's pixels per unit.
-    float scale = 1.0f;
-    if (!cmd.screenSpace && camera != nullptr) {
-        engine::Vector3 a = camera->WorldToScreenPoint({0, 0, 0});
-        engine::Vector3 b = camera->WorldToScreenPoint({0, 1, 0});
-        scale = std::fabs(b.y - a.y);
-    }
+    const float scale = !cmd.screenSpace && camera != nullptr ? camera->pixelsPerUnit() : 1.0f;
     float height = 0;
     auto pieces = engine::LayoutText(runs, cmd.fontSize * scale, cmd.lineSpacing, cmd.align,
                                      x1 - x0, y1 - y0, height, text_);

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Serialization.h"
-#include "platform/headless/RecordingMixer.h"
+#include "platform/shared/RecordingMixer.h"
 
 using namespace testing_room;
 
@@ -65,7 +65,7 @@ TEST_F(EntityTest, EntryWithoutItsColliderIsReportedAndSkipped) {
 }
 
 TEST_F(EntityTest, PlaySoundRespectsForceTheClipsEndAndTheGate) {
-    platform::headless::RecordingMixer mixer;
+    platform::shared::RecordingMixer mixer;
     engine::SetAudioMixer(&mixer);
     engine::AudioClip::ClearCache();  // clips measured by the null mixer have no length
     auto* o = MakeObject("Apple", {0, 0, 10});
@@ -78,10 +78,11 @@ TEST_F(EntityTest, PlaySoundRespectsForceTheClipsEndAndTheGate) {
     Step(frames);
     o->Sound(clip, false);  // ended: plays again
     EXPECT_EQ(mixer.voices().size(), 2u);
-    SceneManager::soundEnabled = false;
-    o->Sound(engine::AudioClip::Load("Audio/tap"), true);
-    EXPECT_EQ(mixer.voices().size(), 2u);
-    SceneManager::soundEnabled = true;
+    {
+        const Core::SoundHold hold(Core::SoundHoldReason::Advert);
+        o->Sound(engine::AudioClip::Load("Audio/tap"), true);
+        EXPECT_EQ(mixer.voices().size(), 2u);
+    }
     o->Sound(clip, false);  // the gate left the current clip alone: it still counts as playing
     EXPECT_EQ(mixer.voices().size(), 2u);
     engine::SetAudioMixer(nullptr);
@@ -89,7 +90,7 @@ TEST_F(EntityTest, PlaySoundRespectsForceTheClipsEndAndTheGate) {
 }
 
 TEST_F(EntityTest, EveryEntityPlaysThroughItsOwnSource) {
-    platform::headless::RecordingMixer mixer;
+    platform::shared::RecordingMixer mixer;
     engine::SetAudioMixer(&mixer);
     engine::AudioClip::ClearCache();
     // A node that already carries a source, and a second entity on the same node.

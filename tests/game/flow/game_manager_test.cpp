@@ -21,10 +21,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
-#include "engine/web/WebRequest.h"
 #include "game/characters/CharacterLock.h"
 #include "game/flow/SceneManager.h"
 #include "game/plugin/OrvPluginConfig.h"
@@ -37,8 +37,8 @@
 #include "game/world/IEPalette.h"
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
-#include "platform/headless/RecordingMixer.h"
 #include "platform/headless/ScriptedAds.h"
+#include "platform/shared/RecordingMixer.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -267,7 +267,7 @@ struct RecordedSound {
         engine::AudioClip::ClearCache();
     }
     /// The newest voice of a clip, or null.
-    const platform::headless::RecordingMixer::Voice* Newest(const std::string& clip) const {
+    const platform::shared::RecordingMixer::Voice* Newest(const std::string& clip) const {
         const auto& v = mixer.voices();
         const auto it =
             std::find_if(v.rbegin(), v.rend(), [&](const auto& x) { return x.clip == clip; });
@@ -277,7 +277,7 @@ struct RecordedSound {
         const auto* v = Newest(clip);
         return v != nullptr && mixer.IsPlaying(v->id);
     }
-    platform::headless::RecordingMixer mixer;
+    platform::shared::RecordingMixer mixer;
 };
 
 TEST_F(FlowTest, TheStartScreenTuneFadesBehindTheCoverGivesWayToThePlayMusicAndComesBackHome) {
@@ -617,7 +617,7 @@ protected:
                 res.set_content(R"(<VAST version="4.2"></VAST>)", "application/xml");
                 return;
             }
-            res.set_content(R"(<VAST version="4.2"><Ad id="a"><InLine><AdTitle>Playvale Farm</AdTitle>
+            res.set_content(R"(<VAST version="4.2"><Ad id="a"><InLine><AdTitle>Wobble Farm</AdTitle>
 <Creatives><Creative><Linear skipoffset="00:00:01"><Duration>00:00:03</Duration>
 <MediaFiles><MediaFile type="image/png" width="3" height="2">)" +
                                 Base() + R"(/pic.png</MediaFile></MediaFiles></Linear></Creative>
@@ -752,6 +752,8 @@ TEST_F(VastFlowTest, ARewardedAdvertClosedEarlyUnlocksNothing) {
     EXPECT_EQ(report, std::make_pair(false, false));
     EXPECT_NE(PaletteCopy("Teal Monster")->GetComponent<CharacterLock>(), nullptr);
     EXPECT_EQ(Scene(), "GameScene") << "the key went to the advert, not to the way home";
+    // Sound comes back once the room's own switch, still under way, has ended too.
+    Seconds(0.5f);
     EXPECT_TRUE(Core::SceneManager::soundEnabled);
 }
 

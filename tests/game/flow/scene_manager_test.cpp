@@ -9,6 +9,7 @@
 #include "engine/ui/UIActions.h"
 #include "game/characters/CharacterFixture.h"
 #include "game/core/InteractiveSystem.h"
+#include "game/core/SoundHold.h"
 #include "game/flow/SceneManager.h"
 #include "game/world/IEMainGround.h"
 #include "game/world/IEPalette.h"
@@ -116,17 +117,113 @@ TEST_F(SceneManagerTest, SwitchClosesTheSoundGateForHalfASecond) {
     EXPECT_TRUE(SceneManager::soundEnabled);
 }
 
-TEST_F(SceneManagerTest, OverlappingGatesOpenWhenTheFirstEnds) {
+// Every reason holds the gate on its own: whichever gives its hold back first, the sounds stay
+// off until the last one has.
+TEST_F(SceneManagerTest, OverlappingHoldsOpenTheGateOnlyWhenTheLastIsGivenBack) {
+    enum class Do {
+        Frames,
+        Switch,
+        AdOpen,
+        AdClose,
+        Restore,
+        Restored,
+        Page,
+        PageClosed,
+        Pause,
+        Resume
+    };
+    struct Step {
+        Do what;
+        int frames = 0;
+        bool open = false;  // the gate after the step
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"an advert opens during a room switch's half second",
+         {{Do::Switch}, {Do::Frames, 10}, {Do::AdOpen}, {Do::Frames, 25}, {Do::AdClose, 0, true}}},
+        {"a room switch under an advert does not reopen it",
+         {{Do::AdOpen}, {Do::Switch}, {Do::Frames, 40}, {Do::AdClose, 0, true}}},
+        {"two room switches: open when the second one ends",
+         {{Do::Switch}, {Do::Frames, 10}, {Do::Switch}, {Do::Frames, 20}, {Do::Frames, 10, true}}},
+        {"a restore during an advert",
+         {{Do::AdOpen}, {Do::Restore}, {Do::Restored}, {Do::AdClose, 0, true}}},
+        {"a page shown over the play scene and closed",
+         {{Do::Page}, {Do::Frames, 40}, {Do::PageClosed, 0, true}}},
+        {"paused and resumed during a room switch",
+         {{Do::Switch}, {Do::Pause}, {Do::Frames, 40}, {Do::Resume, 0, true}}},
+        {"paused and resumed during an advert",
+         {{Do::AdOpen}, {Do::Pause}, {Do::AdClose}, {Do::Frames, 5}, {Do::Resume, 0, true}}},
+        {"paused and resumed under a page",
+         {{Do::Page}, {Do::Pause}, {Do::Resume}, {Do::PageClosed, 0, true}}},
+        {"paused and resumed during a restore",
+         {{Do::Restore}, {Do::Pause}, {Do::Restored}, {Do::Resume, 0, true}}},
+    };
     Build(2, false);
+    Frames(40);  // the start-up switch's hold has been given back
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SceneManager::soundEnabled);
+        Core::SoundHold advert(Core::SoundHoldReason::Advert, Core::SoundHold::Now::Later);
+        Core::SoundHold restore(Core::SoundHoldReason::Restore, Core::SoundHold::Now::Later);
+        Core::SoundHold page(Core::SoundHoldReason::PageShown, Core::SoundHold::Now::Later);
+        int room = manager->currentISystem.get() == manager->iSystems[0].get() ? 0 : 1;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            switch (step.what) {
+                case Do::Frames:
+                    Frames(step.frames);
+                    break;
+                case Do::Switch:
+                    room = 1 - room;
+                    SceneManager::SetScene(manager->iSystems[static_cast<size_t>(room)].get());
+                    break;
+                case Do::AdOpen:
+                    advert.Take();
+                    break;
+                case Do::AdClose:
+                    advert.Release();
+                    break;
+                case Do::Restore:
+                    restore.Take();
+                    break;
+                case Do::Restored:
+                    restore.Release();
+                    break;
+                case Do::Page:
+                    page.Take();
+                    break;
+                case Do::PageClosed:
+                    page.Release();
+                    break;
+                case Do::Pause:
+                case Do::Resume: {
+                    // As the backend reports it: an event taken at the next frame.
+                    engine::InputEvent e;
+                    e.kind = step.what == Do::Pause ? engine::InputEvent::Kind::Pause
+                                                    : engine::InputEvent::Kind::Resume;
+                    engine::Engine::Instance().QueueInput(e);
+                    Frames(1);
+                    break;
+                }
+            }
+            EXPECT_EQ(static_cast<bool>(SceneManager::soundEnabled), step.open)
+                << "after step " << i;
+        }
+    }
+}
+
+TEST_F(SceneManagerTest, StopAndResumeAudioHoldTheGateOnceHoweverOftenCalled) {
+    Build(1, false);
     Frames(40);
-    SceneManager::SetScene(manager->iSystems[1].get());
-    Frames(10);
-    SceneManager::SetScene(manager->iSystems[0].get());
-    Frames(20);  // the first gate ends here and opens the flag, though the second still runs
-    EXPECT_TRUE(SceneManager::soundEnabled);
+    manager->StopAudio();
     manager->StopAudio();
     EXPECT_FALSE(SceneManager::soundEnabled);
-    Frames(10);  // the second gate ends: it opens the flag, whichever came last wins
+    manager->ResumeAudio();
+    EXPECT_TRUE(SceneManager::soundEnabled);
+    manager->ResumeAudio();  // nothing left to give back
     EXPECT_TRUE(SceneManager::soundEnabled);
 }
 

@@ -21,8 +21,8 @@
 #include "engine/services/NativePlugin.h"
 #include "engine/services/PlayerPrefs.h"
 #include "game/plugin/PlayerInfo.h"
-#include "platform/desktop/NativeDialogs.h"
-#include "platform/headless/RecordingPlugin.h"
+#include "platform/shared/NativeDialogs.h"
+#include "platform/shared/RecordingPlugin.h"
 
 namespace plugintest {
 
@@ -55,7 +55,7 @@ protected:
         engine::Screen::height = 720;
         engine::InstallPointerDispatcher();
         engine::DialogAnswers::Reset();
-        platform::headless::RecordingPlugin::ClearCalls();
+        platform::shared::RecordingPlugin::ClearCalls();
         engine::NativeBridge::Reset();
         engine::NativeBridge::SetClassFinder([this](const std::string& name) {
             return name == "com.orv.marlo.OrvPlugin" ? &pluginClass : nullptr;
@@ -99,9 +99,9 @@ protected:
     }
 
     std::filesystem::path userDir;
-    platform::desktop::DesktopPlugin dialogs;
-    platform::headless::RecordingPlugin recorder{dialogs};
-    platform::desktop::PluginClass pluginClass{&recorder};
+    platform::shared::DesktopPlugin dialogs;
+    platform::shared::RecordingPlugin recorder{dialogs};
+    platform::shared::PluginClass pluginClass{&recorder};
 };
 
 }  // namespace plugintest

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/scene/Serialization.h"
-#include "engine/web/WebRequest.h"
 #include "game/plugin/AssetManager.h"
 #include "game/plugin/PluginFixture.h"
 #include "game/plugin/PluginManager.h"

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/web/WebRequest.h"
+#include "engine/net/WebRequest.h"
 #include "game/plugin/PluginFixture.h"
 #include "game/plugin/Utilities.h"
 #include "platform/desktop/CurlTransport.h"

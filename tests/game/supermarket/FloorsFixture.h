@@ -28,7 +28,7 @@
 #include "game/supermarket/object/IOTap.h"
 #include "game/support/SoundCount.h"
 #include "game/world/IEMainGround.h"
-#include "platform/headless/RecordingMixer.h"
+#include "platform/shared/RecordingMixer.h"
 
 namespace testing_floors {
 
@@ -74,7 +74,7 @@ protected:
     Node* escalatorArrival = nullptr;
 
     /// A mixer that knows what is playing (sounds carried on, speakers left on).
-    platform::headless::RecordingMixer mixer;
+    platform::shared::RecordingMixer mixer;
 
     void SetUp() override {
         engine::SetAudioMixer(&mixer);
@@ -82,8 +82,9 @@ protected:
         SceneManager::Reset();
         engine::ClearSoundLog();
         Build();
-        Step();  // the ground floor's first frame
-        SceneManager::soundEnabled = true;
+        Step();                      // the ground floor's first frame
+        manager->StopAllRoutines();  // the start-up room switch gives its sound hold back
+        ASSERT_TRUE(SceneManager::soundEnabled);
         engine::ClearSoundLog();
     }
     void TearDown() override {

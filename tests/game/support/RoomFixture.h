@@ -98,10 +98,10 @@ protected:
     /// (startZ 0, depth 50, height 4).
     void SetUp() override {
         OrvPlugin::Stub::ClearRecorded();
-        SceneManager::soundEnabled = true;
+        ASSERT_TRUE(SceneManager::soundEnabled);  // no test leaves a sound hold behind
         BuildRoom(40.0f);
     }
-    void TearDown() override { SceneManager::soundEnabled = true; }
+    void TearDown() override { EXPECT_TRUE(SceneManager::soundEnabled) << "a sound hold was left"; }
 
     void BuildRoom(float width) {
         auto root = Node::CreateDetached("Room");

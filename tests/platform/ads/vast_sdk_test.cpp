@@ -21,12 +21,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DynamicImage.h"
 #include "engine/services/Application.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
-#include "engine/web/WebRequest.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/desktop/FfmpegVideo.h"
@@ -183,6 +183,7 @@ protected:
         sdk_.reset();
         engine::Engine::Reset();  // drops what the SDK still has in flight
         engine::VideoPlayer::SetDecoder(nullptr);
+        engine::VideoPlayer::SetReproducible(false);
         engine::WebRequest::SetTransport(nullptr);
         engine::WebRequest::SetCacheFolder("");
         transport_.reset();
@@ -423,6 +424,8 @@ TEST_F(VastSdkTest, AVideoAdvertPlaysItsFramesAndRewardsAtTheEnd) {
     platform::headless::HeadlessBackend& backend = Screen(640, 360);
     ASSERT_TRUE(backend.ok());
     Sdk(Base() + "/video");
+    // What is shown must not depend on how fast the decoder's thread runs on a loaded machine.
+    engine::VideoPlayer::SetReproducible(true);
     engine::RewardedAd ad("r");
     Seen seen;
     Watch(ad, seen);
@@ -445,8 +448,8 @@ TEST_F(VastSdkTest, AVideoAdvertPlaysItsFramesAndRewardsAtTheEnd) {
     const size_t later = shot("later.png");
     EXPECT_NE(early, later) << "the tractor drives on";
     ASSERT_TRUE(RunFrames([&] { return view->completed(); }, 400));
-    // The advert's 4 s at 30 frames a second, less any the decoder's thread fell behind on.
-    EXPECT_GT(view->videoFramesShown(), 20);
+    // The advert's 4 s at 30 frames a second; each 20 ms step shows the frame due then.
+    EXPECT_GT(view->videoFramesShown(), 100);
     engine::Node::FindByName("AdClose")->GetComponent<engine::Button>()->Press();
     ASSERT_TRUE(RunFrames([&] { return seen.has("closed"); }));
     EXPECT_EQ(seen.events, (std::vector<std::string>{"loaded", "opening", "reward", "closed"}));

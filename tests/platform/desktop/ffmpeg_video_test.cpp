@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DynamicImage.h"
 #include "engine/scene/Resources.h"
@@ -24,7 +25,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/web/WebRequest.h"
 #include "platform/desktop/FfmpegVideo.h"
 #include "platform/headless/HeadlessBackend.h"
 

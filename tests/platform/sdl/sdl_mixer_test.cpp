@@ -15,7 +15,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/scene/Resources.h"
-#include "platform/headless/AudioLength.h"
+#include "platform/shared/AudioLength.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(SdlMixerTest, TheShippedMusicLoopsJoinEndToStartWithoutAClick) {
         const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
         const size_t frames = chunk->alen / (2u * static_cast<unsigned>(channels));
         double seconds = 0;
-        ASSERT_TRUE(platform::headless::ReadAudioLength(file, seconds));
+        ASSERT_TRUE(platform::shared::ReadAudioLength(file, seconds));
         EXPECT_NEAR(static_cast<double>(frames) / freq, seconds, 1.0 / freq) << name;
         std::vector<int> steps;
         for (size_t i = 1; i < frames; ++i)

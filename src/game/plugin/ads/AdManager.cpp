@@ -1,28 +1,18 @@
 #include "game/plugin/ads/AdManager.h"
 
 #include "engine/core/Log.h"
-#include "game/flow/SceneManager.h"
 
 namespace OrvPlugin::Ads {
 
-namespace {
-
-// The play scene's sound gate; outside the play scene (credits, start screen) the same flag.
-void StopAudio() {
-    if (Core::SceneManager* sm = Core::SceneManager::Instance())
-        sm->StopAudio();
-    else
-        Core::SceneManager::soundEnabled = false;
+// The advert's own hold, in every scene: a room switch under it cannot open the gate, and an
+// advert's events may come twice (opening, then a failure to show) without undoing another's.
+void AdManager::StopAudio() {
+    if (!advertHold_.held()) advertHold_.Take();
 }
 
-void ResumeAudio() {
-    if (Core::SceneManager* sm = Core::SceneManager::Instance())
-        sm->ResumeAudio();
-    else
-        Core::SceneManager::soundEnabled = true;
+void AdManager::ResumeAudio() {
+    if (advertHold_.held()) advertHold_.Release();
 }
-
-}  // namespace
 
 void AdManager::Init(const AdID& rewardIds, const AdID& interstitialIds) {
     rewardAdId = rewardIds;

@@ -11,6 +11,7 @@
 
 #include "engine/core/Routine.h"
 #include "engine/services/Ads.h"
+#include "game/core/SoundHold.h"
 #include "game/plugin/ads/AdID.h"
 
 namespace OrvPlugin::Ads {
@@ -69,7 +70,11 @@ private:
     void HandleOnAdFailedToShow(const std::string& message);
     void HandleOnAdClosed();
     void HandleOnAdLeavingApplication();
+    /// Hold entity sounds off while an advert is on screen (either call a second time: nothing).
+    void StopAudio();
+    void ResumeAudio();
 
+    Core::SoundHold advertHold_{Core::SoundHoldReason::Advert, Core::SoundHold::Now::Later};
     bool initialized_ = false;
     /// The current rewarded advert has been shown (it is used up once it has closed).
     bool rewardedShown_ = false;

@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Screen.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/web/WebRequest.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/Utilities.h"
@@ -429,12 +429,7 @@ engine::Routine MoreAppsThumb::StripRoutine() {
 
 void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
                                const std::vector<std::string>& links) {
-    const float perPixel = CanvasUnitsPerPixel(canvas.get());
-    // The strip follows the width of the screen, but never grows taller than a strip band at
-    // the bottom of the screen: on a wide screen it would reach up over the play button.
-    const float w =
-        std::min(float(engine::Screen::width) * perPixel,
-                 STRIP_MAX_HEIGHT * float(engine::Screen::height) * perPixel * 3.0f / 0.25f);
+    const float w = float(engine::Screen::width) * CanvasUnitsPerPixel(canvas.get());
     engine::Node* bg = engine::Node::Create("Background", canvas.get());
     bg->SetActive(false);
     auto* rt = bg->AddComponent<engine::RectTransform>();
@@ -446,9 +441,8 @@ void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
     panel->color = engine::Color{1.0f, 1.0f, 1.0f, 0.5f};
     auto* row = bg->AddComponent<engine::HorizontalLayoutGroup>();
     row->childAlignment = engine::TextAlign::MiddleCenter;
-    // The same margin all round, so the icons sit in the middle of the panel.
-    const int margin = int(w * 0.3f / 40.0f);
-    row->padding = {margin, margin, margin, margin};
+    row->padding = {int(w * 0.3f / 3.2f), int(w * 0.3f / 40.0f), int(w * 0.3f / 40.0f),
+                    int(w * 0.3f / 40.0f)};
     row->spacing = float(int(w * 0.3f / 40.0f));
     for (size_t j = 0; j < links.size(); ++j) {
         engine::Node* n = engine::Node::Create("MoreAppsBottom_" + std::to_string(j), bg);

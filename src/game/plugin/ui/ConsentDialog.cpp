@@ -9,7 +9,6 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/Random.h"
 #include "engine/ui/UIActions.h"
-#include "game/flow/GameManager.h"
 #include "game/plugin/PlayerInfo.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ui/UIManager.h"
@@ -36,9 +35,6 @@ std::string ConsentDialog::DefaultPolicyURL() {
 
 void ConsentDialog::Start() {
     if (privacyPolicy) privacyPolicy->SetIsOnWithoutNotify(IsConsentAgreed());
-    action.emplace_back([] {
-        if (Core::GameManager* gm = Core::GameManager::Instance()) gm->InitializeAdManager();
-    });
 }
 
 void ConsentDialog::AcceptedTermsAndConditions() {

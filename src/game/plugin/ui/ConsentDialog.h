@@ -19,7 +19,8 @@ public:
 
     /// The privacy-policy page the link opens; empty: the maker's page "/privacypolicy.php".
     std::string policyURL;
-    /// What runs when the grown-up agrees.
+    /// What runs when the grown-up agrees (the game manager that shows the dialog adds the start
+    /// of advertising).
     std::vector<std::function<void()>> action;
     /// Shows whether the agreement is stored.
     engine::Ref<engine::Toggle> privacyPolicy;

@@ -6,17 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Text.h"
 #include "engine/services/Config.h"
 
 namespace OrvPlugin::WebView {
 
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 /// "https://Play.Google.com:443/x" → "play.google.com"; "" when the address has no host.
 std::string HostOf(const std::string& url) {
@@ -26,7 +21,7 @@ std::string HostOf(const std::string& url) {
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (const size_t at = rest.rfind('@'); at != std::string::npos) rest.erase(0, at + 1);
     if (!rest.empty() && rest.front() != '[') rest = rest.substr(0, rest.find(':'));
-    return Lower(rest);
+    return engine::Lower(rest);
 }
 
 }  // namespace
@@ -59,7 +54,7 @@ void WebViewManager::PostToMainThread(std::function<void()> task) {
 std::vector<std::string> WebViewManager::StoreHosts() {
     std::vector<std::string> hosts = engine::Config::GetStringList("webView.storeHosts");
     for (std::string& h : hosts)
-        h = Lower(h);
+        h = engine::Lower(h);
     if (hosts.empty()) hosts = {"play.google.com", "apps.apple.com", "www.amazon.com"};
     if (std::string store = HostOf(engine::Config::GetString("plugin.storeHost")); !store.empty())
         hosts.push_back(store);
@@ -68,7 +63,7 @@ std::vector<std::string> WebViewManager::StoreHosts() {
 
 bool WebViewManager::IsStoreLink(const std::string& url,
                                  const std::vector<std::string>& storeHosts) {
-    const std::string lower = Lower(url);
+    const std::string lower = engine::Lower(url);
     if (lower.rfind("market://", 0) == 0 || lower.rfind("itms-apps://", 0) == 0) return true;
     const std::string host = HostOf(url);
     return !host.empty() &&

@@ -86,8 +86,7 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
 };
 
-/// The sliding fridge door: open, it slides back and the shelves behind it take goods; closed,
-/// the goods behind it cannot be grabbed.
+/// The sliding fridge door: open, it slides back and the shelves behind it take goods.
 class IOOpenDoor : public IOTap {
 public:
     /// Local positions while open / closed.

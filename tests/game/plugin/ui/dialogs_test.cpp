@@ -17,7 +17,7 @@
 
 using OrvPlugin::PluginManager;
 using OrvPlugin::UI::RateUs::RateUsDialog;
-using platform::headless::RecordingPlugin;
+using platform::shared::RecordingPlugin;
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 using OrvPlugin::PluginManager;
 using OrvPlugin::WebView::WebViewManager;
-using platform::headless::RecordingPlugin;
+using platform::shared::RecordingPlugin;
 
 namespace {
 

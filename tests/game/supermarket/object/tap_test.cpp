@@ -10,7 +10,7 @@
 #include "game/supermarket/object/IODrinkingObject.h"
 #include "game/supermarket/object/IOPlainGoods.h"
 #include "game/supermarket/object/IOTap.h"
-#include "platform/headless/RecordingMixer.h"
+#include "platform/shared/RecordingMixer.h"
 
 using namespace testing_goods;
 using namespace SuperMarket::Entity;
@@ -21,7 +21,7 @@ namespace {
 class TapTest : public GoodsTest {
 protected:
     // Sounds really play (and stop) on the recording mixer.
-    platform::headless::RecordingMixer mixer;
+    platform::shared::RecordingMixer mixer;
     void SetUp() override {
         engine::SetAudioMixer(&mixer);
         engine::AudioClip::ClearCache();
@@ -108,7 +108,7 @@ TEST_F(TapTest, LightClicksOnEveryTapAndLightsItsCorner) {
     EXPECT_EQ(SoundsOf("light tap"), 4);
 }
 
-TEST_F(TapTest, FridgeDoorSlidesAndTheShelvesAndGoodsBehindFollowAFrameLater) {
+TEST_F(TapTest, FridgeDoorSlidesAndTheShelvesBehindFollowAFrameLater) {
     auto* shelf = Make<IEShelf>("Fridge Shelf", {0, 0, 12}, {2, 1});
     Node* door = Node::Create("Door", roomNode);
     door->SetLocalPosition({0, 0, 0});
@@ -121,30 +121,19 @@ TEST_F(TapTest, FridgeDoorSlidesAndTheShelvesAndGoodsBehindFollowAFrameLater) {
     d->close = closed;
     d->iEShelves = {shelf};
     auto* fridge = static_cast<IOOpenDoor*>(door->AddComponent(std::move(d)));
-    // A good behind the door, and one it holds (milk in a basket): out of reach while closed.
-    auto* basket = Good<IOBlanket>("Basket", {0, 0, 11});
-    auto* milk = Good<IOBlanket>("Milk", {0, 0.2f, 10.9f});
-    milk->SetParent(basket, nullptr);
     Step();
-    basket->SetParent(shelf, nullptr);
     EXPECT_FALSE(shelf->MainCollider()->enabled());  // starts closed
-    EXPECT_FALSE(basket->TouchCollider()->enabled());
-    EXPECT_FALSE(milk->TouchCollider()->enabled());
     ASSERT_TRUE(fridge->OnTap({0, 0}, 0));
     EXPECT_FLOAT_EQ(door->localPosition().z, 1.0f);
     EXPECT_TRUE(open->activeSelf());
     EXPECT_FALSE(shelf->MainCollider()->enabled());
     Step();
     EXPECT_TRUE(shelf->MainCollider()->enabled());
-    EXPECT_TRUE(basket->TouchCollider()->enabled());
-    EXPECT_TRUE(milk->TouchCollider()->enabled());
     EXPECT_GE(SoundsOf("fridge door slider open"), 1);
     fridge->OnTap({0, 0}, 0);
     EXPECT_FLOAT_EQ(door->localPosition().z, 0.0f);
     Step();
     EXPECT_FALSE(shelf->MainCollider()->enabled());
-    EXPECT_FALSE(basket->TouchCollider()->enabled());
-    EXPECT_FALSE(milk->TouchCollider()->enabled());
     EXPECT_GE(SoundsOf("fridge door slider close"), 1);
 }
 
