@@ -302,15 +302,29 @@ TEST(AabbTreeTest, SmallMovesStayInTheFatBoxAndStopsAreTightenedAgain) {
 // Box2D's area ratio) stays no worse than Box2D's tree given the same boxes and moves. A tree
 // that only refits leaves in place, or re-inserts them greedily, ends well above it.
 TEST(AabbTreeTest, KeepsItsShapeAsEveryBoxMoves) {
-    // The measure itself first: one leaf is 1; two apart count both leaves and the root.
+    // The measure itself first: two leaves apart count both fat boxes and the root's, over the
+    // root's, in both trees (each with its own margin).
     {
         AabbTree ours;
         b2DynamicTree theirs;
+        int oursIds[2], theirIds[2], n = 0;
         for (const Aabb& b : {Aabb{0, 0, 1, 1}, Aabb{5, 0, 6, 1}}) {
-            ours.CreateProxy(b, nullptr);
-            theirs.CreateProxy(ToB2(b), nullptr);
+            oursIds[n] = ours.CreateProxy(b, nullptr);
+            theirIds[n++] = theirs.CreateProxy(ToB2(b), nullptr);
         }
-        EXPECT_NEAR(ours.AreaRatio(), theirs.GetAreaRatio(), 0.05f);
+        auto ratio = [](const Aabb& a, const Aabb& b) {
+            const float root = Aabb::Union(a, b).HalfPerimeter();
+            return (a.HalfPerimeter() + b.HalfPerimeter() + root) / root;
+        };
+        auto fromB2 = [](const b2AABB& f) {
+            return Aabb{f.lowerBound.x, f.lowerBound.y, f.upperBound.x, f.upperBound.y};
+        };
+        EXPECT_NEAR(ours.AreaRatio(), ratio(ours.FatBox(oursIds[0]), ours.FatBox(oursIds[1])),
+                    1e-4f);
+        EXPECT_NEAR(theirs.GetAreaRatio(),
+                    ratio(fromB2(theirs.GetFatAABB(theirIds[0])),
+                          fromB2(theirs.GetFatAABB(theirIds[1]))),
+                    1e-4f);
     }
     std::mt19937 rng(11u);
     auto uniform = [&](float lo, float hi) {

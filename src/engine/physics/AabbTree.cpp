@@ -273,8 +273,12 @@ int AabbTree::Balance(int index) {
     u.child1 = index;
     u.child2 = tall;
     Recompute(index);
+    // A leaf paired with a tall subtree leaves a gap of more than two levels, and then A, which
+    // took U's lower child, may itself be out of balance: it is balanced in turn (the gap shrinks
+    // each level down), and U again above it.
+    Balance(index);
     Recompute(up);
-    return up;
+    return Balance(up);
 }
 
 float AabbTree::AreaRatio() const {
