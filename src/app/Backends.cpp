@@ -22,10 +22,13 @@
 #include "engine/services/NativePlugin.h"
 #include "engine/services/ParentSwitches.h"
 #include "engine/services/WebViewHost.h"
+#include "game/plugin/OrvPluginConfig.h"
+#include "game/plugin/PluginManager.h"
+#include "game/plugin/localization/LocalizationManager.h"
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
 #include "platform/desktop/FfmpegVideo.h"
-#include "platform/desktop/GtkWebView.h"
+#include "platform/desktop/PageHelperHost.h"
 #include "platform/desktop/UuidSource.h"
 #include "platform/desktop/ZipBundleArchive.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -41,10 +44,12 @@ namespace {
 
 /// Web requests through libcurl, a reachability probe from the settings, the native plug-in's
 /// class (its dialogs drawn by the engine; recorded for the dump when headless), the web view
-/// (a WebKitGTK window; headless, a page host that only answers) and the ads SDK (VAST, from
-/// the ad server of the settings).
+/// (a WebKitGTK window in the page helper's process; headless, a page host that only answers)
+/// and the ads SDK (VAST, from the ad server of the settings).
 class DesktopServices {
 public:
+    platform::desktop::PageHelperHost& webView() { return webView_; }
+
     explicit DesktopServices(bool recordPlugin)
         : reachability_(engine::Reachability::Settings{
               engine::Config::GetString("network.reachabilityProbe"),
@@ -63,10 +68,19 @@ public:
         engine::Application::SetReachabilityProvider(
             [this] { return reachability_.internetReachability(); });
         platform::desktop::InstallZipBundles();
-        if (recordPlugin)
+        if (recordPlugin) {
             engine::SetWebViewHost(&pageHost_);
-        else
+        } else {
+            webView_.SetTextsProvider([] {
+                platform::desktop::PageTexts texts;
+                texts.unreachable = OrvPlugin::OrvPluginConfig::UNREACHABLE_PAGE_URL();
+                if (OrvPlugin::PluginManager::HasInstance())
+                    if (auto* l = OrvPlugin::PluginManager::Instance()->localization())
+                        texts.closeLabel = l->GetText("parents_close", texts.closeLabel);
+                return texts;
+            });
             engine::SetWebViewHost(&webView_);
+        }
         engine::VideoPlayer::SetDecoder(&video_);
         // A headless run keeps the runner's seeded identifiers (reproducible dumps).
         if (!recordPlugin)
@@ -92,7 +106,7 @@ private:
     platform::shared::RecordingPlugin recorder_;
     platform::shared::PluginClass pluginClass_;
     platform::headless::PageHost pageHost_;
-    platform::desktop::GtkWebViewHost webView_;  // its thread starts with the first page
+    platform::desktop::PageHelperHost webView_;  // its process starts with the first page
     platform::ads::VastSdk ads_;
 };
 
@@ -132,6 +146,12 @@ public:
     explicit WindowRun(const Options& o) : services_(false), backend_(MakeOptions(o)) {
         if (backend_.renderer() != nullptr)
             backend_.renderer()->images().SetRasterCacheFolder(RasterCacheFolder(o));
+        // A page is shown over the game window, where the child is looking.
+        services_.webView().SetAreaProvider([this] {
+            platform::desktop::PageArea a;
+            backend_.WindowArea(a.x, a.y, a.width, a.height, a.fullscreen);
+            return a;
+        });
         last_ = std::chrono::steady_clock::now();
     }
     bool ok() const { return backend_.ok(); }

@@ -47,6 +47,13 @@ void InstallGameHooks() {
     Core::IRoomKeeping::Install(&Core::RoomKeeper::Keeping());
 }
 
+namespace {
+int FreshSeed() {
+    std::random_device system;
+    return static_cast<int>(system() & 0x7FFFFFFFu);
+}
+}  // namespace
+
 Runner::Runner(Options options) : options_(std::move(options)) {}
 
 Runner::~Runner() {
@@ -73,14 +80,19 @@ void Runner::Setup() {
     engine::AudioListener::effectsVolume = engine::ParentSwitches::effectsVolume();
     // Every on-screen button pops when pressed, unless its data names another sound or none.
     engine::Selectable::defaultClickSound = "Audio/button";
-    engine::Random::InitState(options_.seed.value_or(engine::Random::DEFAULT_SEED));
+    // Without --seed every run draws differently (a parental question learnt at one start must
+    // not come back at the next); the seed is logged so that a run can be repeated.
+    const int seed = options_.seed ? *options_.seed : FreshSeed();
+    engine::Random::InitState(seed);
+    if (!options_.seed)
+        engine::Log::Info("Random seed " + std::to_string(seed) + " (--seed " +
+                          std::to_string(seed) + " repeats it)");
     if (options_.headless) {
         // Reproducible runs (native and browser alike): a fixed wall clock, 2026-01-01 12:00:00
         // UTC, and identifiers from the seed, in a stream apart from the game's random numbers.
         engine::DeviceClock::SetClock([] { return std::time_t{1767268800}; });
         engine::DeviceClock::SetIdentifierSource(
-            [ids = std::mt19937(static_cast<std::mt19937::result_type>(
-                 options_.seed.value_or(engine::Random::DEFAULT_SEED)))]() mutable {
+            [ids = std::mt19937(static_cast<std::mt19937::result_type>(seed))]() mutable {
                 unsigned char bytes[16];
                 for (unsigned char& b : bytes)
                     b = static_cast<unsigned char>(ids() & 0xFF);
@@ -176,7 +188,8 @@ std::string Runner::ExecuteOnNode(const ScriptCommand& c) {
     } else if (auto* b = n->GetComponent<engine::Button>()) {
         b->Press();
     } else if (auto* t = n->GetComponent<engine::Toggle>()) {
-        t->SetIsOn(!t->isOn());
+        // As a finger's: a toggle that only shows a state does not change.
+        if (t->IsInteractable()) t->SetIsOn(!t->isOn());
     } else {
         return "'" + c.text + "' is not a clickable button";
     }

@@ -182,22 +182,46 @@ TEST(OptionsTest, TheRunningGuideNamesEveryFlag) {
     EXPECT_GT(flags, 20);
 }
 
-// The binary itself: a malformed script line ends the run with a non-zero status.
-TEST(BinaryTest, MalformedScriptExitsNonZeroNamingTheLine) {
-    const std::string script = ::testing::TempDir() + "bad.script";
-    std::ofstream(script) << "frames 1\nfly away\n";
+/// Runs the binary headless on the shipped data with `args`; its output and exit status.
+std::string RunBinary(const std::string& args, int* status = nullptr) {
     const std::string cmd = std::string(WOBBLEMART_BINARY) + " --headless --data " +
                             WOBBLEMART_SOURCE_DIR "/data --user-dir " + ::testing::TempDir() +
-                            "user --script " + script + " 2>&1";
+                            "user " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    if (p == nullptr) return {};
     std::string out;
     char buf[512];
     while (fgets(buf, sizeof buf, p) != nullptr)
         out += buf;
-    int status = pclose(p);
+    const int rc = pclose(p);
+    if (status != nullptr) *status = rc;
+    return out;
+}
+
+// The binary itself: a malformed script line ends the run with a non-zero status.
+TEST(BinaryTest, MalformedScriptExitsNonZeroNamingTheLine) {
+    const std::string script = ::testing::TempDir() + "bad.script";
+    std::ofstream(script) << "frames 1\nfly away\n";
+    int status = 0;
+    const std::string out = RunBinary("--script " + script, &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("line 2: unknown command 'fly'"), std::string::npos) << out;
+}
+
+// Without --seed each run draws its own numbers (and says which, to be repeated); with it, the
+// run is the seed's.
+TEST(BinaryTest, EachRunWithoutASeedTakesAFreshOne) {
+    auto seedOf = [](const std::string& out) {
+        const size_t at = out.find("Random seed ");
+        return at == std::string::npos ? std::string()
+                                       : out.substr(at, out.find(' ', at + 12) - at);
+    };
+    const std::string first = seedOf(RunBinary("--frames 1"));
+    const std::string second = seedOf(RunBinary("--frames 1"));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(seedOf(RunBinary("--frames 1 --seed 5")), "");
 }
 
 }  // namespace

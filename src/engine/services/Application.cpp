@@ -286,6 +286,11 @@ bool Application::OpenURL(const std::string& url) {
         Log::Error("OpenURL refused: " + reason + ": " + Printable(url));
         return false;
     }
+    // A kiosk has no way out of the game, whichever control asked.
+    if (kioskMode()) {
+        Log::Info("Kiosk mode: nothing opens outside the game: " + Printable(url));
+        return false;
+    }
     State& s = S();
     s.opened.push_back(url);
     Log::Info("OpenURL: " + url);

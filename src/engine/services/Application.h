@@ -46,7 +46,7 @@ public:
     /// down, the parents' page behind the gate).
     static void QuitByGrownUp();
     /// Kiosk mode (the setting "no-quit"): the back key and the window's close button never
-    /// quit.
+    /// quit, and nothing opens outside the game.
     static void SetKioskMode(bool on);
     static bool kioskMode();
     static bool isQuitting();
@@ -67,7 +67,8 @@ public:
 
     /// Opens an http(s) or store address (market://, itms-apps://) outside the game. Anything
     /// else, or an address with spaces, control characters or bad escapes, is refused with a
-    /// logged error. Returns true when the address was handed to the opener and it started.
+    /// logged error; in kiosk mode every address is refused (logged). Returns true when the
+    /// address was handed to the opener and it started.
     static bool OpenURL(const std::string& url);
     /// The checks OpenURL applies; on refusal `reason` (if given) says why.
     static bool IsOpenableURL(const std::string& url, std::string* reason = nullptr);

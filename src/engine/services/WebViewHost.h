@@ -13,19 +13,24 @@ namespace engine {
 
 class IWebViewHost {
 public:
+    /// The link of the game's own pages ("back to the game") that closes the view, as its close
+    /// control does.
+    static constexpr const char* CLOSE_LINK = "wobblemart-page:close";
+
     virtual ~IWebViewHost() = default;
     /// Loads `url` out of sight, asking `callback->redirectURL` before this and every later
     /// navigation of the page. False (with `why`) when the host cannot show pages at all; the
     /// caller then opens the address elsewhere.
     virtual bool Load(const std::string& url, std::shared_ptr<WebViewCallback> callback,
                       std::string& why) = 0;
-    /// Shows the loaded page over the game.
+    /// Shows the loaded page over the game; `isShown` is true from this call on.
     virtual void Display() = 0;
     /// Hides the page and forgets its callback; nothing more is asked of it.
     virtual void Close() = 0;
     /// Navigates the page as a followed link does (the redirect hook is asked first).
     virtual void FollowLink(const std::string& url) = 0;
-    /// True while a page is shown.
+    /// True while a page is shown: false again once it was closed, from the game or from the
+    /// page's own window.
     virtual bool isShown() const = 0;
 };
 

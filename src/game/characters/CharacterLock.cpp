@@ -6,7 +6,6 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/services/PlayerPrefs.h"
-#include "engine/services/Random.h"
 #include "game/core/IObject.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ads/AdManager.h"
@@ -50,21 +49,20 @@ void CharacterLock::Start() {
 }
 
 void CharacterLock::TryRemoveLock() {
-    const int num1 = engine::Random::Range(3, 8);
-    const int num2 = engine::Random::Range(3, 8);
     engine::Ref<CharacterLock> self(this);
-    OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(num1, num2, [self](bool passed) {
-        if (!passed || !self) return;
-        // Run by the lock: it ends if the character goes away before the advert does.
-        self->StartRoutine(OrvPlugin::PluginManager::Instance()->AdManager()->ShowRewardAd(
-            [self](bool shown, bool errorToPlay) {
-                if (!self) return;
-                if (shown)
-                    self->Unlock();
-                else if (errorToPlay)
-                    self->StartRoutine(self->ShowErrorPopUp());
-            }));
-    });
+    OrvPlugin::PluginManager::Instance()->ui()->showParentalDialog(
+        {3, 8}, {3, 8}, [self](bool passed) {
+            if (!passed || !self) return;
+            // Run by the lock: it ends if the character goes away before the advert does.
+            self->StartRoutine(OrvPlugin::PluginManager::Instance()->AdManager()->ShowRewardAd(
+                [self](bool shown, bool errorToPlay) {
+                    if (!self) return;
+                    if (shown)
+                        self->Unlock();
+                    else if (errorToPlay)
+                        self->StartRoutine(self->ShowErrorPopUp());
+                }));
+        });
 }
 
 void CharacterLock::Unlock() {

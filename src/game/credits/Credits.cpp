@@ -15,7 +15,7 @@
 #include "engine/ui/UIActions.h"
 #include "game/credits/Section.h"
 #include "game/flow/GameManager.h"
-#include "game/plugin/OrvPluginConfig.h"
+#include "game/plugin/webview/PrivacyPolicy.h"
 
 namespace {
 
@@ -66,7 +66,10 @@ std::string Credits::Content() {
         .AddName(site)
         .AddName(Setting("credits.supportEmail", "support@wobblemart.invalid"))
         .BR();
-    s.AddCategory("Privacy Policy").Add(OrvPlugin::OrvPluginConfig::PRIVACY_POLICY_URL()).BR();
+    // The policy ships with the game and opens from the button at the top, not from an address.
+    s.AddCategory("Privacy Policy")
+        .AddName("Included in the game: the \"Privacy policy\" button at the top")
+        .BR();
     s.AddCategory("Discliamer")
         .Add(
             "<size=70%>This software is provided as it is,\r\n"
@@ -120,6 +123,11 @@ void Credits::Back() {
     engine::Scenes::LoadSceneAsync("StartScene");
 }
 
+void Credits::OpenPrivacyPolicy() {
+    // The gate's operands, as on the parents' page: never 0 or 1.
+    OrvPlugin::WebView::PrivacyPolicy::Open(node(), {2, 20}, {2, 20});
+}
+
 void Credits::Update() {
     // The start screen's manager, when it runs, takes the back key in every scene but its own.
     if (engine::Application::GetBackKeyDown() && Core::GameManager::Instance() == nullptr) Back();
@@ -147,6 +155,7 @@ ENGINE_REGISTER_COMPONENT(Credits, "Credits")
 
 namespace {
 [[maybe_unused]] const bool backBound = [] {
+    engine::UIActions::Bind<Credits>("Credits", "OpenPrivacyPolicy", &Credits::OpenPrivacyPolicy);
     engine::UIActions::Register("Credits", "Back", [](engine::Component* c, const std::string&) {
         if (auto* credits = dynamic_cast<Credits*>(c)) credits->Back();
     });

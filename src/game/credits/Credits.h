@@ -36,6 +36,8 @@ public:
     /// Home to the start screen (the back button; the back key too when no start screen
     /// manager is running).
     void Back();
+    /// The game's privacy policy over the credits, behind the gate.
+    void OpenPrivacyPolicy();
 
     /// The whole credits text.
     static std::string Content();

@@ -13,7 +13,6 @@
 #include "engine/services/Application.h"
 #include "engine/services/Config.h"
 #include "engine/services/PlayerPrefs.h"
-#include "engine/services/Random.h"
 #include "engine/ui/UIActions.h"
 #include "game/flow/LoadingScreen.h"
 #include "game/plugin/OrvPluginConfig.h"
@@ -194,15 +193,15 @@ void GameManager::ShowBackButton(bool show) {
 // --- grown-ups' actions -----------------------------------------------------------------------
 
 void GameManager::ShowRateUsDialog() {
+    // Rating happens in a store, outside the game: never from a kiosk.
+    if (engine::Application::kioskMode()) return;
     Dialogs()->ShowRateUsDialog(
         [](bool rate) {
             if (!rate) return;
             engine::PlayerPrefs::SetFloat(RATEUS_COUNT,
                                           engine::PlayerPrefs::GetFloat(RATEUS_COUNT, 0.0f) + 1.0f);
             engine::PlayerPrefs::Save();
-            const int num1 = engine::Random::Range(2, 20);
-            const int num2 = engine::Random::Range(2, 20);
-            Dialogs()->showParentalDialog(num1, num2, [](bool passed) {
+            Dialogs()->showParentalDialog({2, 20}, {2, 20}, [](bool passed) {
                 if (passed)
                     engine::Application::OpenURL(OrvPlugin::OrvPluginConfig::APP_STORE_URL());
             });
@@ -211,9 +210,8 @@ void GameManager::ShowRateUsDialog() {
 }
 
 void GameManager::PelloPromo() {
-    const int num1 = engine::Random::Range(3, 8);
-    const int num2 = engine::Random::Range(3, 8);
-    Dialogs()->showParentalDialog(num1, num2, [](bool passed) {
+    if (engine::Application::kioskMode()) return;  // a store page, outside the game
+    Dialogs()->showParentalDialog({3, 8}, {3, 8}, [](bool passed) {
         if (passed) engine::Application::OpenURL(PelloURL() + PelloReferalID);
     });
 }

@@ -83,11 +83,12 @@ public:
 
     /// For tests: forgets the instance.
     static void Reset();
+    /// Stores every built-in character as unlocked (each start, and after forgetting
+    /// everything).
+    static void UnlockBuiltInCharacters();
 
 private:
     engine::Routine LoadScene(int buildIndex);
-    /// Stores every built-in character as unlocked.
-    static void UnlockBuiltInCharacters();
 
     std::shared_ptr<engine::AsyncOperation> loading_;
     /// Between a back press away from the start screen and the start screen's arrival.

@@ -19,7 +19,13 @@ public:
     static std::string VERSION_URL();
     /// This game's page in the app store.
     static std::string APP_STORE_URL();
+    /// The game's own privacy policy (setting "pages.privacyPolicy"), in the language shown.
     static std::string PRIVACY_POLICY_URL();
+    /// The page shown instead of one that cannot be loaded (setting "pages.unreachable").
+    static std::string UNREACHABLE_PAGE_URL();
+    /// A page setting: "file://{data}/…" is a file of the game's data, and "{language}" stands
+    /// for the language the texts are shown in (English when the data has no such file).
+    static std::string OwnPage(const char* setting);
     static std::string TERMS_OF_SERVICE_URL();
     static constexpr const char* LOCALIZATION_FILE = "localization";
     static constexpr const char* REFERRER_NAME = "Playvale_Supermarket";

@@ -37,6 +37,14 @@ void PageHost::Navigate(const std::string& url, std::shared_ptr<engine::WebViewC
         engine::Log::Info("Page host: navigation to " + url + " stopped");
         return;
     }
+    if (*answer == CLOSE_LINK) {
+        // Our pages' "back to the game" link closes the view, as the close control does.
+        engine::Log::Info("Page host: closed by the page");
+        callback_.reset();
+        current_.clear();
+        shown_ = false;
+        return;
+    }
     current_ = *answer;
     engine::Log::Info("Page host: " + current_ + " loaded");
 }

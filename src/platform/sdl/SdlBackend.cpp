@@ -154,6 +154,14 @@ void SdlBackend::RefreshScreenSize() {
     }
 }
 
+bool SdlBackend::WindowArea(int& x, int& y, int& width, int& height, bool& fullscreen) const {
+    if (window_ == nullptr) return false;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+    fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return true;
+}
+
 void SdlBackend::ResizeWindow(int width, int height) {
     if (window_ != nullptr) SDL_SetWindowSize(window_, width, height);
 }

@@ -67,6 +67,9 @@ public:
     /// Gives the window a new size (window points), as dragging its border would: the game
     /// learns it from the window's own size event.
     void ResizeWindow(int width, int height);
+    /// The window's place on the screen (points) and whether it fills the screen; false without
+    /// a window.
+    bool WindowArea(int& x, int& y, int& width, int& height, bool& fullscreen) const;
     /// True when the window is drawn by SDL's software renderer.
     bool software() const { return software_; }
     shared::Renderer* renderer() { return renderer_.get(); }

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlMixer.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,14 +61,34 @@ void SdlMixer::ApplyRamp(int /*channel*/, void* stream, int len, void* ramp) {
         Scale(static_cast<Sint16*>(stream), frames, gDevice.channels, r, target);
 }
 
+namespace {
+// ALSA's own complaints while SDL looks for a device ("cannot find card '0'", …).
+void Silent(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+void SdlMixer::QuietAlsa() {
+    // A machine without a sound card gets our one line instead of ALSA's many: its messages go
+    // through a handler that SDL's ALSA driver (which loads the same library) shares with us.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&Silent);
+    // Kept loaded: the handler must stay in place while SDL uses the library.
+}
+
 SdlMixer::SdlMixer() {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::Error(std::string("Audio: no audio subsystem: ") + SDL_GetError());
+        engine::Log::Info(std::string("Audio: no sound device (") + SDL_GetError() +
+                          "); the game plays silently");
         return;
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::Log::Error(std::string("Audio: cannot open the audio device: ") + Mix_GetError());
+        engine::Log::Info(std::string("Audio: no sound device (") + Mix_GetError() +
+                          "); the game plays silently");
         return;
     }
     Mix_AllocateChannels(kChannels);

@@ -22,8 +22,10 @@ public:
     static constexpr int kChannels = 32;
     /// How long one volume change takes on the device: about one frame at 60 fps.
     static constexpr double kRampSeconds = 0.016;
-    /// Opens the audio device; `ok()` is false when there is none.
+    /// Opens the audio device; `ok()` is false when there is none (one line says so).
     SdlMixer();
+    /// Keeps ALSA's own messages off the terminal while a device is looked for.
+    static void QuietAlsa();
     ~SdlMixer() override;
     SdlMixer(const SdlMixer&) = delete;
     SdlMixer& operator=(const SdlMixer&) = delete;

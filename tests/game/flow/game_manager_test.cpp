@@ -24,7 +24,11 @@
 #include "engine/net/WebRequest.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scenes.h"
+#include "engine/services/WebViewHost.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/characters/CharacterLock.h"
 #include "game/flow/SceneManager.h"
 #include "game/plugin/OrvPluginConfig.h"
@@ -37,6 +41,7 @@
 #include "game/world/IEPalette.h"
 #include "platform/ads/VastSdk.h"
 #include "platform/desktop/CurlTransport.h"
+#include "platform/headless/PageHost.h"
 #include "platform/headless/ScriptedAds.h"
 #include "platform/shared/RecordingMixer.h"
 #include "support/LoopbackServer.h"
@@ -183,6 +188,25 @@ TEST_F(FlowTest, AFirstLaunchAsksForConsentAndRequestsNoAdvertUntilAgreed) {
     EXPECT_FALSE(dialog);
 }
 
+TEST_F(FlowTest, TheAgreementToggleReadsAsAStatusNotAsABoxToTick) {
+    Launch();
+    Node* row = Node::FindByName("Consent PrivacyPolicy/Panel/Agreement");
+    ASSERT_NE(row, nullptr);
+    auto* toggle = row->Find("Toggle")->GetComponent<engine::Toggle>();
+    auto* label = row->Find("Label")->GetComponent<engine::Text>();
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_EQ(label->text, "Not agreed yet");
+    EXPECT_FALSE(toggle->IsInteractable()) << "nothing to tick";
+    EXPECT_FLOAT_EQ(toggle->GetComponent<engine::Image>()->color.a, 0.0f) << "no empty box";
+    // A tap on it agrees to nothing and changes nothing.
+    engine::PointerEventData tap;
+    toggle->OnPointerClick(tap);
+    Frames(1);
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_EQ(sdk->initializeCalls(), 0);
+    EXPECT_FALSE(ConsentDialog::IsConsentAgreed());
+}
+
 TEST_F(FlowTest, ALaterRunWithConsentStoredStartsAdvertisingAtOnceWithoutTheDialog) {
     Launch();
     Agree();
@@ -192,7 +216,9 @@ TEST_F(FlowTest, ALaterRunWithConsentStoredStartsAdvertisingAtOnceWithoutTheDial
     EXPECT_EQ(sdk->requests().size(), 2u);
 }
 
-TEST_F(FlowTest, ThePolicyLinkOpensThePageOnlyBehindTheGate) {
+TEST_F(FlowTest, ThePolicyLinkShowsOurOwnPageInTheWebViewOnlyBehindTheGate) {
+    platform::headless::PageHost pages;
+    engine::SetWebViewHost(&pages);
     Launch();
     const size_t opened = engine::Application::OpenedURLs().size();
     Click("Consent PrivacyPolicy/Panel/Policy");
@@ -200,13 +226,31 @@ TEST_F(FlowTest, ThePolicyLinkOpensThePageOnlyBehindTheGate) {
     EXPECT_LE(Gate()->answer.size(), 2u);
     Gate()->Exit();
     Frames(1);
-    EXPECT_EQ(engine::Application::OpenedURLs().size(), opened);
+    EXPECT_FALSE(pages.isShown());
     EXPECT_TRUE(Shown("Consent PrivacyPolicy"));
     Click("Consent PrivacyPolicy/Panel/Policy");
     PassGate();
-    ASSERT_EQ(engine::Application::OpenedURLs().size(), opened + 1);
-    EXPECT_EQ(engine::Application::OpenedURLs().back(), ConsentDialog::DefaultPolicyURL());
+    EXPECT_TRUE(pages.isShown());
+    const std::string policy = ConsentDialog::DefaultPolicyURL();
+    EXPECT_EQ(pages.currentUrl(), policy);
+    EXPECT_EQ(policy.rfind("file://", 0), 0u) << policy << ": shipped with the game, offline";
+    EXPECT_NE(policy.find("/Pages/privacy/English.html"), std::string::npos) << policy;
+    EXPECT_EQ(engine::Application::OpenedURLs().size(), opened) << "nothing opens outside";
+    EXPECT_NE(Node::FindByName("Consent PrivacyPolicy/Shown Page"), nullptr)
+        << "the page belongs to the dialog";
+    // Back closes the page first; the dialog stays for the agreement.
+    BackKey();
+    Frames(2);
+    EXPECT_FALSE(pages.isShown());
     EXPECT_TRUE(Shown("Consent PrivacyPolicy")) << "the link agrees to nothing";
+    // Shown again, the page goes with the dialog.
+    Click("Consent PrivacyPolicy/Panel/Policy");
+    PassGate();
+    EXPECT_TRUE(pages.isShown());
+    Agree();
+    Seconds(1.2f);
+    EXPECT_FALSE(pages.isShown());
+    engine::SetWebViewHost(nullptr);
 }
 
 TEST_F(FlowTest, EveryLaunchStoresTheNineBuiltInCharactersUnlocked) {

@@ -1,10 +1,13 @@
 #include "game/plugin/localization/LocalizationManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/services/Application.h"
+#include "engine/services/Config.h"
+#include "engine/services/PlayerPrefs.h"
 #include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/localization/CsvReader.h"
 
@@ -12,13 +15,31 @@ namespace OrvPlugin::Localization::CSV {
 
 LocalizationManager::LocalizationManager()
     : LocalizationManager(engine::Resources::LoadText(OrvPluginConfig::LOCALIZATION_FILE),
-                          engine::Application::systemLanguage()) {}
+                          StartLanguage()) {}
+
+std::string LocalizationManager::StartLanguage() {
+    if (engine::Config::Has("language")) return engine::Application::systemLanguage();
+    const std::string chosen = engine::PlayerPrefs::GetString(KEY_LANGUAGE);
+    return chosen.empty() ? engine::Application::systemLanguage() : chosen;
+}
+
+bool LocalizationManager::UseLanguage(const std::string& lang) {
+    if (std::find(languages.begin(), languages.end(), lang) == languages.end()) return false;
+    language = lang;
+    reported_.clear();
+    Read(table_);
+    engine::Log::Info("Localization: texts now in " + language);
+    return true;
+}
 
 LocalizationManager::LocalizationManager(const std::optional<std::string>& table,
                                          const std::string& lang)
     : language(lang) {
     // A missing table is not an error: every lookup gives the caller's default.
-    if (table) Read(*table);
+    if (table) {
+        table_ = *table;
+        Read(table_);
+    }
 }
 
 void LocalizationManager::Read(const std::string& text) {
@@ -27,6 +48,10 @@ void LocalizationManager::Read(const std::string& text) {
         if (!table.problems.empty())
             throw std::runtime_error("line " + std::to_string(table.problems.front().line) + ": " +
                                      table.problems.front().what);
+        languages.clear();
+        if (!table.rows.empty())
+            for (size_t i = 1; i < table.rows.front().size(); ++i)
+                if (!table.rows.front()[i].empty()) languages.push_back(table.rows.front()[i]);
         auto device =
             std::make_shared<LocalizationData>(LocalizationData::Build(table.rows, language));
         localizationData_2 = device;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/plugin/localization/LocalizationData.h"
 
@@ -13,11 +14,20 @@ namespace OrvPlugin::Localization::CSV {
 
 class LocalizationManager {
 public:
-    /// Loads the text resource "localization" and reads it for the device language
-    /// (`engine::Application::systemLanguage()`).
+    /// The stored preference of the language a grown-up chose on the parents' page.
+    static constexpr const char* KEY_LANGUAGE = "LANGUAGE";
+
+    /// Loads the text resource "localization" and reads it for `StartLanguage()`.
     LocalizationManager();
     /// Reads the given table text (none: no table) for `language`; for tests and tools.
     LocalizationManager(const std::optional<std::string>& table, const std::string& language);
+
+    /// The language to start in: the setting "language" when given (the command line, a kiosk's
+    /// settings), else the grown-ups' stored choice, else the device language.
+    static std::string StartLanguage();
+    /// Reads the table again for `lang` (one of `languages`); false, changing nothing, for a
+    /// language the table does not have.
+    bool UseLanguage(const std::string& lang);
 
     std::string GetText(const std::string& id, const std::string& defValue) const;
     engine::Font* GetFont(const std::string& id, engine::Font* defValue) const;
@@ -45,9 +55,12 @@ public:
     bool isReady = false;
     /// The language the table was read for.
     std::string language;
+    /// The table's languages, in the order of its columns (its language header).
+    std::vector<std::string> languages;
 
 private:
     void Read(const std::string& text);
+    std::string table_;
     void ReportMissing(const std::string& id, const std::string& column) const;
     mutable std::set<std::string> reported_;
 };

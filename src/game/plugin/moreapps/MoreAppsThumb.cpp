@@ -295,10 +295,9 @@ void MoreAppsThumb::ShowThumb() {
 void MoreAppsThumb::OpenWebView() {
     if (moreAppsButtonClickedHandler.HasSubscribers()) moreAppsButtonClickedHandler.Raise();
     if (moreAppButtonImage) moreAppButtonImage->SetEnabled(false);
-    PluginManager::Instance()->ui()->showParentalDialog(
-        engine::Random::Range(3, 8), engine::Random::Range(3, 8), [](bool passed) {
-            if (passed) PluginManager::Instance()->webView()->displayWebView();
-        });
+    PluginManager::Instance()->ui()->showParentalDialog({3, 8}, {3, 8}, [](bool passed) {
+        if (passed) PluginManager::Instance()->webView()->displayWebView();
+    });
     engine::PlayerPrefs::SetInt(INDEX_KEY, engine::PlayerPrefs::GetInt(INDEX_KEY, 0) + 1);
     engine::PlayerPrefs::Save();
 }
@@ -339,13 +338,12 @@ void MoreAppsThumb::OnWebViewClosed(bool status) {
 
 engine::Routine MoreAppsThumb::StoreRoutine(std::string address) {
     co_await engine::Seconds{0.05f};
-    PluginManager::Instance()->ui()->showParentalDialog(
-        engine::Random::Range(1, 5), engine::Random::Range(1, 9), [address](bool passed) {
-            if (passed)
-                engine::Application::OpenURL(address);
-            else
-                PluginManager::Instance()->webView()->displayWebView();
-        });
+    PluginManager::Instance()->ui()->showParentalDialog({1, 5}, {1, 9}, [address](bool passed) {
+        if (passed)
+            engine::Application::OpenURL(address);
+        else
+            PluginManager::Instance()->webView()->displayWebView();
+    });
 }
 
 // ---- the bottom strip ----
@@ -450,7 +448,7 @@ void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
         auto* button = n->AddComponent<engine::Button>();
         button->onClick.AddListener([link = links[j]] {
             PluginManager::Instance()->ui()->showParentalDialog(
-                engine::Random::Range(1, 5), engine::Random::Range(1, 9), [link](bool passed) {
+                {1, 5}, {1, 9}, [link](bool passed) {
                     if (passed) engine::Application::OpenURL(link);
                 });
         });
@@ -467,6 +465,8 @@ void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
 // ---- the handler component ----
 
 bool CatalogueReachable() {
+    // A kiosk shows no promotion: everything in it leads out of the game.
+    if (engine::Application::kioskMode()) return false;
     return Online() || OrvPluginConfig::XML_URL().rfind("file:", 0) == 0;
 }
 

@@ -25,6 +25,12 @@ void MoreAppsVideo::ShowChildren(bool shown) {
 }
 
 void MoreAppsVideo::Start() {
+    if (engine::Application::kioskMode()) {
+        // A kiosk shows no promotion: the panel's tap leads to a store.
+        engine::Log::Info("Kiosk mode: the promotion video stays hidden");
+        node()->SetActive(false);
+        return;
+    }
     GameText = node()->GetComponentInChildren<engine::Text>(true);
     ImageObj = node()->GetComponentInChildren<engine::RawImage>(true);
     Screen = node()->GetComponentInChildren<engine::VideoPlayer>(true);
@@ -98,8 +104,7 @@ void MoreAppsVideo::Update() {
 
 void MoreAppsVideo::OnPointerClick(engine::PointerEventData&) {
     PluginManager::Instance()->ui()->showParentalDialog(
-        engine::Random::Range(3, 8), engine::Random::Range(3, 8),
-        [self = engine::Ref<MoreAppsVideo>(this)](bool passed) {
+        {3, 8}, {3, 8}, [self = engine::Ref<MoreAppsVideo>(this)](bool passed) {
             if (!passed || !self || !self->isPlaying) return;
             if (self->CurrentPlaying < static_cast<int>(self->URL.size()))
                 engine::Application::OpenURL(self->URL[size_t(self->CurrentPlaying)].AppLink);

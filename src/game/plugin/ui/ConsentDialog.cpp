@@ -4,14 +4,16 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/services/Application.h"
-#include "engine/services/Config.h"
 #include "engine/services/DeviceClock.h"
 #include "engine/services/PlayerPrefs.h"
-#include "engine/services/Random.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIActions.h"
+#include "game/plugin/OrvPluginConfig.h"
 #include "game/plugin/PlayerInfo.h"
 #include "game/plugin/PluginManager.h"
+#include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/ui/UIManager.h"
+#include "game/plugin/webview/PrivacyPolicy.h"
 
 namespace OrvPlugin::UI::ConsentDemo {
 
@@ -30,11 +32,12 @@ bool ConsentDialog::IsConsentAgreed() {
 }
 
 std::string ConsentDialog::DefaultPolicyURL() {
-    return engine::Config::GetString("plugin.makerSite") + "/privacypolicy.php";
+    return OrvPluginConfig::PRIVACY_POLICY_URL();
 }
 
 void ConsentDialog::Start() {
     if (privacyPolicy) privacyPolicy->SetIsOnWithoutNotify(IsConsentAgreed());
+    ShowAgreementStatus();
 }
 
 void ConsentDialog::AcceptedTermsAndConditions() {
@@ -51,15 +54,32 @@ void ConsentDialog::AcceptedTermsAndConditions() {
 }
 
 void ConsentDialog::OpenPrivacyPolicyLink() {
-    const int num1 = engine::Random::Range(0, 9);
-    const int num2 = engine::Random::Range(0, 9);
-    const std::string url = policyURL.empty() ? DefaultPolicyURL() : policyURL;
-    PluginManager::Instance()->ui()->showParentalDialog(num1, num2, [url](bool passed) {
+    constexpr UI::UIManager::GateRange operand{0, 9};
+    if (policyURL.empty()) {
+        WebView::PrivacyPolicy::Open(node(), operand, operand);
+        return;
+    }
+    // A page the scene names instead of ours opens outside the game, as a link would.
+    const std::string url = policyURL;
+    PluginManager::Instance()->ui()->showParentalDialog(operand, operand, [url](bool passed) {
         if (passed) engine::Application::OpenURL(url);
     });
 }
 
 void ConsentDialog::OnToggleChanged(bool) {}
+
+void ConsentDialog::ShowAgreementStatus() {
+    // The toggle only tells whether the agreement is stored: it reads as a status line, not
+    // as a box to tick (nothing ticks it; "I agree" agrees).
+    engine::Node* label = node()->Find("Panel/Agreement/Label");
+    auto* text = label != nullptr ? label->GetComponent<engine::Text>() : nullptr;
+    if (text == nullptr) return;
+    const bool agreed = privacyPolicy ? privacyPolicy->isOn() : IsConsentAgreed();
+    const char* id = agreed ? "consent_agreed" : "consent_not_agreed";
+    std::string shown = agreed ? "Terms and privacy policy agreed" : "Not agreed yet";
+    if (auto* l = PluginManager::Instance()->localization()) shown = l->GetText(id, shown);
+    text->text = shown;
+}
 
 void ConsentDialog::VisitFields(engine::FieldVisitor& v) {
     Component::VisitFields(v);

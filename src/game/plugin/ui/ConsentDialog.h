@@ -17,7 +17,8 @@ class ConsentDialog : public engine::Component {
 public:
     static constexpr const char* CONSENT_AGREEMENT = "CONSENT_AGREEMENT";
 
-    /// The privacy-policy page the link opens; empty: the maker's page "/privacypolicy.php".
+    /// A privacy-policy page the scene names instead of ours (it opens outside the game);
+    /// empty: the game's own policy, shown in the web view.
     std::string policyURL;
     /// What runs when the grown-up agrees (the game manager that shows the dialog adds the start
     /// of advertising).
@@ -27,16 +28,18 @@ public:
 
     /// True once the agreement is stored (in any run).
     static bool IsConsentAgreed();
-    /// The maker's privacy-policy page (setting "plugin.makerSite").
+    /// The game's own privacy policy (setting "pages.privacyPolicy").
     static std::string DefaultPolicyURL();
 
     /// The agree button: stores and saves the agreement, runs `action`, hides the dialog at once
     /// and destroys it a second later.
     void AcceptedTermsAndConditions();
-    /// The policy link: the parental check, then the page in the browser.
+    /// The policy link: the parental check, then the game's own policy over the dialog.
     void OpenPrivacyPolicyLink();
     /// The toggle's own change: nothing (the agree button works whatever it shows).
     void OnToggleChanged(bool newValue);
+    /// Words the toggle's state beside it: "Not agreed yet" while nothing is stored.
+    void ShowAgreementStatus();
 
     void Start() override;
     void VisitFields(engine::FieldVisitor& v) override;

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/scene/Serialization.h"
+#include "engine/services/PlayerPrefs.h"
+#include "engine/services/Random.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/ui/ParentalGate.h"
@@ -55,6 +57,30 @@ void UIManager::ShowRateUsDialog(BoolHandler handler, bool /*requestNative*/) {
     dialog->handler = std::move(handler);
 }
 
+namespace {
+std::string Question(int num1, int num2) {
+    return std::to_string(num1) + "+" + std::to_string(num2);
+}
+
+/// A number of `range` other than `not`, when the range has another.
+int RedrawApart(UIManager::GateRange range, int not_) {
+    if (range.high - range.low < 2) return not_;
+    const int n = engine::Random::Range(range.low, range.high - 1);
+    return n >= not_ ? n + 1 : n;
+}
+}  // namespace
+
+void UIManager::showParentalDialog(GateRange first, GateRange second, BoolHandler handler) {
+    int num1 = engine::Random::Range(first.low, first.high);
+    int num2 = engine::Random::Range(second.low, second.high);
+    if (engine::PlayerPrefs::GetString(LAST_QUESTION) == Question(num1, num2)) {
+        const int was = num2;
+        num2 = RedrawApart(second, num2);
+        if (num2 == was) num1 = RedrawApart(first, num1);
+    }
+    showParentalDialog(num1, num2, std::move(handler));
+}
+
 void UIManager::showParentalDialog(int num1, int num2, BoolHandler handler) {
     engine::Prefab* prefab = engine::Prefab::Load("ParentalGate");
     engine::Node* node = prefab != nullptr ? engine::Instantiate(prefab) : nullptr;
@@ -67,6 +93,12 @@ void UIManager::showParentalDialog(int num1, int num2, BoolHandler handler) {
         if (handler) handler(false);
         return;
     }
+    // The same question twice in a row (even across runs) could be learnt: the second number
+    // moves on by one.
+    std::string asked = Question(num1, num2);
+    if (engine::PlayerPrefs::GetString(LAST_QUESTION) == asked) asked = Question(num1, ++num2);
+    engine::PlayerPrefs::SetString(LAST_QUESTION, asked);
+    engine::PlayerPrefs::Save();
     gate->question = ParentalQuestion(num1, num2);
     gate->answer = std::to_string(num1 + num2);
     gate->handler = [handler = std::move(handler)](bool passed) {

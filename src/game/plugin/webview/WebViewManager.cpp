@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Text.h"
+#include "engine/services/Application.h"
 #include "engine/services/Config.h"
+#include "engine/services/WebViewHost.h"
+#include "game/plugin/Utilities.h"
 
 namespace OrvPlugin::WebView {
 
@@ -68,6 +72,22 @@ bool WebViewManager::IsStoreLink(const std::string& url,
     const std::string host = HostOf(url);
     return !host.empty() &&
            std::find(storeHosts.begin(), storeHosts.end(), host) != storeHosts.end();
+}
+
+std::string WebViewManager::OwnPagesPrefix() {
+    const auto data = std::filesystem::absolute(engine::Application::dataPath()).lexically_normal();
+    std::string prefix = Utilities::FileUrl(data);
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    return prefix;
+}
+
+bool WebViewManager::IsOwnPage(const std::string& url, const std::string& ownPrefix) {
+    if (url == engine::IWebViewHost::CLOSE_LINK) return true;
+    // Escapes could hide a way up ("%2e%2e"); our pages need none.
+    if (url.size() <= ownPrefix.size() || url.compare(0, ownPrefix.size(), ownPrefix) != 0)
+        return false;
+    const std::string_view rest = std::string_view(url).substr(ownPrefix.size());
+    return rest.find("..") == std::string_view::npos && rest.find('%') == std::string_view::npos;
 }
 
 }  // namespace OrvPlugin::WebView

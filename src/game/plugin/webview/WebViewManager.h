@@ -36,6 +36,13 @@ public:
     /// or one of `storeHosts`.
     static bool IsStoreLink(const std::string& url, const std::vector<std::string>& storeHosts);
 
+    /// Where the game's own pages start: the data folder's file address with a final '/'. Main
+    /// thread.
+    static std::string OwnPagesPrefix();
+    /// Any thread: true for a page shipped in the data (below `ownPrefix`, with no way up out
+    /// of it) and for the pages' own links ("wobblemart-page:close" closes the view).
+    static bool IsOwnPage(const std::string& url, const std::string& ownPrefix);
+
 private:
     std::shared_ptr<engine::MainThreadQueue> mainThread_;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Serialization.h"
+#include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -124,6 +125,49 @@ TEST_F(GateTest, TheShakeRuns26Frames) {
     EXPECT_LE(moving, 27);
     EXPECT_FLOAT_EQ(rt->anchoredPosition.x, home);
     EXPECT_TRUE(gate->isChecking());  // the 0.5 s after the shake
+}
+
+TEST_F(GateTest, TheSameQuestionNeverComesTwiceInARowNotEvenAfterARestart) {
+    ParentalGate* gate = Open(13, 19);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->question, "What is thirteen plus nineteen?");
+    gate->Exit();
+    Frames(1);
+    // The next start: the question is remembered in the stored preferences.
+    engine::Engine::Reset();
+    engine::PlayerPrefs::Reset();
+    gate = Open(13, 19);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->question, "What is thirteen plus twenty?");
+    EXPECT_EQ(gate->answer, "33");
+    gate->Exit();
+    Frames(1);
+    gate = Open(13, 19);  // no longer the last one asked
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->answer, "32");
+}
+
+TEST_F(GateTest, ADrawnQuestionIsNeverTheLastOneAndStaysInItsRanges) {
+    using Range = OrvPlugin::UI::UIManager::GateRange;
+    struct Case {
+        const char* last;
+        Range first, second;
+        const char* asked;  // the only question left
+    };
+    for (const Case& c : {Case{"3+3", {3, 4}, {3, 5}, "3+4"}, Case{"3+7", {3, 5}, {7, 8}, "4+7"},
+                          Case{"5+7", {5, 6}, {6, 8}, "5+6"}}) {
+        for (int i = 0; i < 20; ++i) {
+            engine::PlayerPrefs::SetString(OrvPlugin::UI::UIManager::LAST_QUESTION, c.last);
+            PluginManager::Instance()->ui()->showParentalDialog(c.first, c.second, nullptr);
+            Frames(1);
+            ASSERT_NE(Gate(), nullptr);
+            EXPECT_EQ(engine::PlayerPrefs::GetString(OrvPlugin::UI::UIManager::LAST_QUESTION),
+                      c.asked)
+                << c.last;
+            Gate()->Exit();
+            Frames(1);
+        }
+    }
 }
 
 TEST_F(GateTest, ClosingCallsTheHandlerOnceWithFalse) {

@@ -1,0 +1,10 @@
+# Fails when the game's binary would load WebKitGTK or GTK: they belong to the page helper.
+execute_process(COMMAND ldd ${BIN} OUTPUT_VARIABLE libs RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ldd ${BIN} failed (${rc})")
+endif()
+string(REGEX MATCHALL "lib(webkit2gtk|javascriptcoregtk|gtk-3|gdk-3)[^ ]*" found "${libs}")
+if(found)
+  message(FATAL_ERROR "${BIN} loads ${found}; the web view runs in wobblemart-webview")
+endif()
+message(STATUS "no WebKitGTK or GTK in ${BIN}")
