@@ -105,7 +105,8 @@ TEST_F(AudioTest, SourcePlaysStopsAndLogsEveryStart) {
     EXPECT_EQ(SoundLog()[0].clip, "Audio/drop");
     EXPECT_EQ(SoundLog()[1].clip, "Audio/missing");
 
-    // Play again replaces the main voice only.
+    // Play again (a frame later) replaces the main voice only.
+    Time::frameCount = 13;
     src->Play();
     EXPECT_EQ(mixer_.playing, (std::vector<bool>{false, true, true}));
     // Muting keeps it playing at zero volume; the voices follow field writes each frame.
@@ -131,6 +132,7 @@ TEST_F(AudioTest, MusicAndEffectsFollowTheirOwnVolumesAndMuteSilencesBoth) {
     AudioListener::musicVolume = 0.5f;
     AudioListener::effectsVolume = 0.25f;
     music->Play();
+    ++Time::frameCount;
     effect->Play();
     EXPECT_EQ(mixer_.volumes, (std::vector<float>{0.5f, 0.25f}));
     // Live: the voices follow the listener on the next frame, and still count as playing.
@@ -154,6 +156,33 @@ TEST_F(AudioTest, PlayOnAwakeStartsWhenEnabledAndDisableStops) {
     EXPECT_TRUE(mixer_.loops[0]);
     n->SetActive(false);
     EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(AudioTest, AClipStartsOncePerFrameWhoeverAsks) {
+    std::ofstream(dir_ / "Resources/Audio/pop.ogg") << "x";
+    auto* hat = Node::Create("Hat")->AddComponent<AudioSource>();
+    auto* head = Node::Create("Head")->AddComponent<AudioSource>();
+    AudioClip* drop = AudioClip::Load("Audio/drop");
+    hat->clip = drop;
+    Time::frameCount = 40;
+    hat->Play();
+    // The same landing heard again in the same frame, by every way of starting a sound.
+    head->PlayOneShot(drop);
+    hat->PlayOneShot(drop);
+    head->clip = drop;
+    head->Play();
+    PlayUnowned(*drop, 1.0f, "Button");
+    EXPECT_EQ(mixer_.playing.size(), 1u);
+    EXPECT_FALSE(head->isPlaying());
+    // Another clip in the same frame, and the same clip a frame later, both sound.
+    head->PlayOneShot(AudioClip::Load("Audio/pop"));
+    Time::frameCount = 41;
+    head->PlayOneShot(drop);
+    EXPECT_EQ(mixer_.playing.size(), 3u);
+    ASSERT_EQ(SoundLog().size(), 3u);
+    EXPECT_EQ(SoundLog()[0].node, "Hat");
+    EXPECT_EQ(SoundLog()[1].clip, "Audio/pop");
+    EXPECT_EQ(SoundLog()[2].frame, 41);
 }
 
 TEST_F(AudioTest, NullMixerIsTheDefaultAndNothingPlays) {

@@ -133,8 +133,9 @@ TEST_F(MixerTest, LoopsOneShotsAndStopOnTheRecordingMixer) {
     src->loop = true;
     src->volume = 0.8f;
     src->Play();
+    Engine::Instance().Step(0.1f);  // the same clip starts at most once a frame
     src->PlayOneShot(AudioClip::Load("Audio/beep"), 0.5f);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 9; ++i)
         Engine::Instance().Step(0.1f);  // 1 s: the one-shot ended
     EXPECT_TRUE(src->isPlaying());
     const auto& voices = backend.mixer().voices();
@@ -174,12 +175,14 @@ TEST_F(MixerTest, RunLongSoundRecordsStayBounded) {
     music->clip = AudioClip::Load("Audio/beep");
     music->loop = true;
     music->Play();
+    Engine::Instance().Step(0.001f);  // the effects are the same clip: not in the tune's frame
     auto* effects = Node::Create("Shelf")->AddComponent<AudioSource>();
     AudioClip* beep = AudioClip::Load("Audio/beep");
     const int plays = 50000;
     for (int i = 0; i < plays; ++i) {
         effects->PlayOneShot(beep);
-        if (i % 100 == 0) Engine::Instance().Step(1.0f);  // the one-shots end
+        // A start a frame (a clip starts at most once in one): a hundred overlap, then they end.
+        Engine::Instance().Step(i % 100 == 0 ? 1.0f : 0.001f);
     }
     const auto& mixer = backend.mixer();
     EXPECT_LE(mixer.voices().size(), platform::shared::RecordingMixer::MAX_VOICES);

@@ -1,5 +1,6 @@
 // Checks a dump against the "# expect" lines of a scenario script:
-//   # expect node PATH FIELD OP VALUE   FIELD: position.x|y|z, localPosition.x|y|z, scale.x|y|z, active,
+//   # expect node PATH FIELD OP VALUE   FIELD: position.x|y|z, localPosition.x|y|z, scale.x|y|z,
+//   active,
 //                                       activeInHierarchy, rotation, parent (OP: = only)
 //   # expect state PATH TYPE KEY OP VALUE   a component's dump state value (number/bool/string),
 //                                       else its editor field of that name
@@ -22,6 +23,11 @@
 //                                       (a room), or inside its sprite (a backdrop)
 //   # expect spans-view-width PATH     the node's sprite reaches both side edges of the view
 //   # expect ui-inside                  every active button and toggle lies inside the screen
+//   # expect controls-at-least PX       every active button and toggle is at least PX screen
+//                                       pixels wide and high
+//   # expect rect PATH FIELD OP VALUE   a UI node's screen rectangle: FIELD width, height,
+//                                       left, right, bottom, top (pixels, origin bottom-left)
+//   # expect apart PATH PATH            the two UI nodes' screen rectangles do not overlap
 //   # expect dump KEY OP VALUE          a top-level value of the dump (quitRequested, frame, …)
 //   # expect at FILE <expectation>      any of the above, against the dump that the script's
 //                                       "dump FILE" line wrote during the run (FILE is found
@@ -97,6 +103,30 @@ bool Inside(const json& inner, const json& outer) {
             return false;
     }
     return true;
+}
+
+// The screen rectangle of a UI node ({"min": [x, y], "max": [x, y]}), or null.
+json ScreenRect(const json* n) {
+    if (n == nullptr) return json();
+    for (const auto& c : (*n)["components"])
+        if (c["type"] == "RectTransform" && c["state"].contains("screenRect"))
+            return c["state"]["screenRect"];
+    return json();
+}
+
+json RectField(const json& r, const std::string& field) {
+    if (!r.is_object()) return json();
+    const json& lo = r["min"];
+    const json& hi = r["max"];
+    if (!lo[0].is_number() || !lo[1].is_number() || !hi[0].is_number() || !hi[1].is_number())
+        return json();
+    if (field == "width") return hi[0].get<double>() - lo[0].get<double>();
+    if (field == "height") return hi[1].get<double>() - lo[1].get<double>();
+    if (field == "left") return lo[0];
+    if (field == "right") return hi[0];
+    if (field == "bottom") return lo[1];
+    if (field == "top") return hi[1];
+    return json();
 }
 
 // One expectation of the given kind against `dump`; false in `known` for an unknown kind.
@@ -340,6 +370,53 @@ bool Check(const json& dump, const std::string& kind, std::istringstream& in,
         }
         what += " [" + std::to_string(count) + " controls]";
         if (count == 0) ok = false;
+    } else if (kind == "controls-at-least") {
+        double px = 0;
+        in >> px;
+        ok = px > 0;
+        int count = 0;
+        what = "controls-at-least " + std::to_string(px);
+        for (const auto& n : dump["nodes"]) {
+            if (n["activeInHierarchy"] != true) continue;
+            bool control = false;
+            for (const auto& c : n["components"])
+                control = control || c["type"] == "Button" || c["type"] == "Toggle";
+            if (!control) continue;
+            ++count;
+            const json r = ScreenRect(&n);
+            const json w = RectField(r, "width"), h = RectField(r, "height");
+            if (!w.is_number() || !h.is_number() || w.get<double>() < px - 1e-3 ||
+                h.get<double>() < px - 1e-3) {
+                ok = false;
+                what += " (small: " + n["path"].get<std::string>() + " " + r.dump() + ")";
+            }
+        }
+        what += " [" + std::to_string(count) + " controls]";
+        if (count == 0) ok = false;
+    } else if (kind == "rect") {
+        std::string path, field, op, value;
+        in >> std::quoted(path) >> field >> op;
+        std::getline(in >> std::ws, value);
+        const json* n = FindNode(dump, path);
+        const json actual = RectField(ScreenRect(n), field);
+        ok = Compare(actual, op, value);
+        what = "rect " + path + " " + field + " " + op + " " + value + " (actual " +
+               (n ? actual.dump() : "no such node") + ")";
+    } else if (kind == "apart") {
+        std::string a, b;
+        in >> std::quoted(a) >> std::quoted(b);
+        const json ra = ScreenRect(FindNode(dump, a)), rb = ScreenRect(FindNode(dump, b));
+        bool both = ra.is_object() && rb.is_object();
+        double v[2][4] = {};
+        const char* fields[] = {"left", "right", "bottom", "top"};
+        for (int i = 0; both && i < 4; ++i) {
+            const json x = RectField(ra, fields[i]), y = RectField(rb, fields[i]);
+            both = x.is_number() && y.is_number();
+            if (both) v[0][i] = x.get<double>(), v[1][i] = y.get<double>();
+        }
+        ok = both && (v[0][1] <= v[1][0] + 1e-3 || v[1][1] <= v[0][0] + 1e-3 ||
+                      v[0][3] <= v[1][2] + 1e-3 || v[1][3] <= v[0][2] + 1e-3);
+        what = "apart " + a + " " + ra.dump() + " / " + b + " " + rb.dump();
     } else if (kind == "dump") {
         std::string key, op, value;
         in >> key >> op;

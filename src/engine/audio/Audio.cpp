@@ -27,6 +27,9 @@ struct Ducking {
 };
 struct AudioState {
     std::map<std::string, std::unique_ptr<AudioClip>> clips;
+    // The clips started in the frame `startsFrame`.
+    long startsFrame = -1;
+    std::vector<std::string> started;
     RunRecord<SoundLogEntry> log{kMaxSoundLog};
     IAudioMixer* mixer = nullptr;
     NullMixer nullMixer;
@@ -35,6 +38,20 @@ struct AudioState {
 AudioState& State() {
     static AudioState s;
     return s;
+}
+// True the first time `clip` starts in this frame. Two starts of one clip in the same frame
+// (a hat and the head it lands on, a trolley and the lift car) would sound as one clip at
+// twice the level: the later one is dropped.
+bool FirstStartThisFrame(const AudioClip& clip) {
+    AudioState& s = State();
+    if (s.startsFrame != Time::frameCount) {
+        s.startsFrame = Time::frameCount;
+        s.started.clear();
+    }
+    if (std::find(s.started.begin(), s.started.end(), clip.resourcePath) != s.started.end())
+        return false;
+    s.started.push_back(clip.resourcePath);
+    return true;
 }
 }  // namespace
 
@@ -67,6 +84,7 @@ void AudioClip::Forget(const std::string& resourcePath) {
 
 void AudioClip::ClearCache() {
     State().clips.clear();
+    State().startsFrame = -1;
 }
 
 template <>
@@ -76,6 +94,7 @@ AudioClip* LoadAssetForField<AudioClip>(const std::string& path) {
 
 void SetAudioMixer(IAudioMixer* mixer) {
     State().mixer = mixer;
+    State().startsFrame = -1;
     // Voice ids belong to a mixer: the old one's must not hold the new one's music down.
     AudioDucking::Reset();
 }
@@ -85,6 +104,7 @@ IAudioMixer* GetAudioMixer() {
 }
 
 void PlayUnowned(const AudioClip& clip, float volume, const std::string& node) {
+    if (!FirstStartThisFrame(clip)) return;
     const float heard = volume * AudioListener::Gain(false);
     const int voice = GetAudioMixer()->Play(clip, heard, false, 0);
     if (heard > 0.0f) AudioDucking::Hold(voice);
@@ -99,6 +119,7 @@ long SoundLogDropped() {
 }
 void ClearSoundLog() {
     State().log.Clear();
+    State().startsFrame = -1;  // a fresh record: nothing has started in this frame yet
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -153,6 +174,7 @@ void AudioSource::Record(const AudioClip& c) {
 
 void AudioSource::Play() {
     AudioClip* c = clip.get();
+    if (c != nullptr && !FirstStartThisFrame(*c)) return;
     IAudioMixer* mixer = GetAudioMixer();
     if (mainVoice_ != 0) mixer->Stop(mainVoice_);
     mainVoice_ = 0;
@@ -170,6 +192,7 @@ void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
                    "': PlayOneShot without a clip");
         return;
     }
+    if (!FirstStartThisFrame(*oneShot)) return;
     IAudioMixer* mixer = GetAudioMixer();
     // Forget finished one-shots so the list stays short.
     std::erase_if(oneShots_, [&](const OneShot& o) { return !mixer->IsPlaying(o.voice); });

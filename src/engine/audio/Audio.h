@@ -65,7 +65,8 @@ IAudioMixer* GetAudioMixer();
 
 /// Plays `clip` once as an effect that no source owns, so it sounds to its end even when the
 /// node that asked for it goes away at once (a button that changes the scene). The effects
-/// volume applies; `node` is the path the sound log shows.
+/// volume applies; `node` is the path the sound log shows. Like every start, it is dropped when
+/// the same clip has already started in this frame.
 void PlayUnowned(const AudioClip& clip, float volume, const std::string& node);
 
 /// The sounds started in the run (frame, node path, clip), for the automation dump: the newest
@@ -122,6 +123,8 @@ public:
     static void Reset();
 };
 
+/// A clip starts at most once per frame, whichever sources ask: a second start of it in the
+/// same frame is dropped (not played, not logged), so one event never sounds doubled.
 class AudioSource : public Component {
 public:
     Ref<AudioClip> clip;

@@ -294,6 +294,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
     v.Field("screenMatchMode", screenMatchMode);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
     v.Field("constantScaleFactor", constantScaleFactor);
+    v.Field("minControlPixels", minControlPixels);
 }
 
 void Canvas::OnEnable() {

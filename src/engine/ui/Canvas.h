@@ -47,6 +47,9 @@ public:
     float matchWidthOrHeight = 0.0f;
     /// Pixels per canvas unit in ConstantPixelSize mode.
     float constantScaleFactor = 1.0f;
+    /// The least width and height on screen, in pixels, of every control (a Button, a Toggle)
+    /// on this overlay canvas, however small the canvas scale makes it (0: none).
+    float minControlPixels = 0.0f;
 
     /// Pixels per canvas unit for overlays (1 for world-space canvases, whose node scales them).
     float scaleFactor() const;

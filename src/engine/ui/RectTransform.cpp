@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
 
@@ -74,8 +76,22 @@ UIGeometry RectTransform::Resolve(const Node* node) {
     const Vector2 lo = pMin + Mul(pSize, aMin);
     const Vector2 hi = pMin + Mul(pSize, aMax);
     const Vector2 anchorSize = hi - lo;
-    const Vector2 size = anchorSize + delta;
+    Vector2 size = anchorSize + delta;
     const Vector2 pivotPos = lo + Mul(anchorSize, piv) + pos;
+    if (!g.worldSpace && g.canvas != nullptr) {
+        // A small screen (a phone held upright) shrinks the canvas; a control must still be big
+        // enough for a child's finger. It grows about its pivot, measured in the pixels of the
+        // parent's scale, so its own scale (a press, a pulse) still shows.
+        Vector2 least = rt != nullptr ? rt->minScreenSize : Vector2{};
+        if (node->GetComponent<Selectable>() != nullptr) {
+            least.x = std::max(least.x, g.canvas->minControlPixels);
+            least.y = std::max(least.y, g.canvas->minControlPixels);
+        }
+        const float sx = std::hypot(g.toTarget.a, g.toTarget.b);
+        const float sy = std::hypot(g.toTarget.c, g.toTarget.d);
+        if (least.x > 0.0f && sx > 1e-6f) size.x = std::max(size.x, least.x / sx);
+        if (least.y > 0.0f && sy > 1e-6f) size.y = std::max(size.y, least.y / sy);
+    }
 
     g.rect = {-piv.x * size.x, -piv.y * size.y, size.x, size.y};
     const Affine2D local = Affine2D::TRS({pivotPos.x, pivotPos.y, node->localPosition().z},
@@ -206,6 +222,7 @@ void RectTransform::VisitFields(FieldVisitor& v) {
     v.Field("pivot", pivot);
     v.Field("anchoredPosition", anchoredPosition);
     v.Field("sizeDelta", sizeDelta);
+    v.Field("minScreenSize", minScreenSize);
 }
 
 }  // namespace engine

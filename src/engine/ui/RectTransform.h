@@ -31,6 +31,9 @@ public:
     Vector2 anchoredPosition;
     /// Size minus the anchors' rectangle size (the full size for point anchors).
     Vector2 sizeDelta = {100.0f, 100.0f};
+    /// The least size on screen, in pixels, on an overlay canvas (0: none): on a screen that
+    /// shrinks the canvas the rect grows about its pivot to keep it.
+    Vector2 minScreenSize;
 
     /// In the node's own canvas units, relative to the pivot.
     Rect rect() const;

@@ -28,6 +28,9 @@ namespace Core {
 namespace {
 // The gate's operands, drawn like the game's other checks: never 0 or 1.
 constexpr OrvPlugin::UI::UIManager::GateRange OPERAND{2, 20};
+// The bottom row's two buttons left in a kiosk, either side of the middle (half a button and a
+// gap apart).
+constexpr float KIOSK_PAIR_OFFSET = 145.0f;
 }  // namespace
 
 void ParentsCorner::Awake() {
@@ -60,15 +63,23 @@ void ParentsPage::Start() {
     if (soundToggle)
         soundToggle->SetIsOnWithoutNotify(engine::PlayerPrefs::GetInt(KEY_SOUND_ON, 1) != 0);
     ShowChoices();
+    // A control that loses its neighbour moves to the middle of what is left of its row.
+    auto moveTo = [this](const char* path, float x) {
+        if (engine::Node* n = node()->Find(path))
+            if (auto* r = n->GetComponent<engine::RectTransform>()) r->anchoredPosition.x = x;
+    };
     // A kiosk has no store: rating and our other game lead out of the game.
-    if (engine::Application::kioskMode())
+    if (engine::Application::kioskMode()) {
         for (const char* path : {"Panel/Rate", "Panel/Other Game"})
             if (engine::Node* n = node()->Find(path)) n->SetActive(false);
+        moveTo("Panel/Quit", 0);
+        moveTo("Panel/Policy", -KIOSK_PAIR_OFFSET);
+        moveTo("Panel/Close", KIOSK_PAIR_OFFSET);
+    }
     // A page cannot close its own tab: the browser has no quit, and tidying takes the row.
     if (engine::Application::platform() == "WebGL") {
         if (engine::Node* quit = node()->Find("Panel/Quit")) quit->SetActive(false);
-        if (engine::Node* tidy = node()->Find("Panel/Tidy"))
-            if (auto* r = tidy->GetComponent<engine::RectTransform>()) r->anchoredPosition.x = 0;
+        moveTo("Panel/Tidy", 0);
     }
 }
 

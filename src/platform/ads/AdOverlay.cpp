@@ -106,6 +106,11 @@ void AdOverlay::Update() {
         if (showing_.format == engine::AdFormat::Rewarded)
             showing_.listener->UserEarnedReward({"unlock", 1.0});
     }
+    if (completed_ && showing_.format == engine::AdFormat::Interstitial &&
+        elapsed_ >= duration_ + AUTO_CLOSE_AFTER) {
+        Close();
+        return;
+    }
     if (!closable_ && elapsed_ >= closeAt_) {
         closable_ = true;
         if (engine::Node* close = node()->Find("AdClose")) close->SetActive(true);

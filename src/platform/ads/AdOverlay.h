@@ -2,7 +2,8 @@
 // touch, the creative (a picture, or a video's frames) letterboxed in the middle, a countdown, the
 // close control once the skip offset has passed). It fires the advert's trackers as it plays and
 // tells the SDK's listener how it went. The back key closes it, like the close control, at any
-// time: an advert never keeps a child from leaving it.
+// time: an advert never keeps a child from leaving it, and an interstitial closes by itself a
+// little after its creative has finished, for a child who cannot find the cross.
 #pragma once
 
 #include <map>
@@ -45,6 +46,8 @@ public:
     /// Shortest and longest time a picture is shown before it counts as watched.
     static constexpr double MIN_DURATION = 3.0;
     static constexpr double MAX_DURATION = 60.0;
+    /// Seconds an interstitial stays once its creative has finished, before it closes itself.
+    static constexpr double AUTO_CLOSE_AFTER = 5.0;
 
     /// Puts the advert on screen; null with `error` when the prefab is unusable.
     static AdOverlay* Open(AdShowing showing, std::string& error);

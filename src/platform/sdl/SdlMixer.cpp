@@ -41,6 +41,18 @@ void Scale(Sample* s, int frames, int channels, SdlMixer::Ramp& r, float target)
 }
 }  // namespace
 
+void SdlMixer::LimitMix(void* self, Uint8* stream, int len) {
+    auto& limiter = static_cast<SdlMixer*>(self)->limiter_;
+    const int frames = len / (gDevice.bytes * gDevice.channels);
+    // The channels were mixed at PRE_GAIN, so they could not clip on the way: the rest of the
+    // master gain is applied here, before limiting.
+    const float rest = engine::MasterLimiter::MASTER_GAIN / PRE_GAIN;
+    if (gDevice.isFloat)
+        limiter.Process(reinterpret_cast<float*>(stream), frames, gDevice.channels, rest);
+    else
+        limiter.Process(reinterpret_cast<Sint16*>(stream), frames, gDevice.channels, rest);
+}
+
 void SdlMixer::ApplyRamp(int /*channel*/, void* stream, int len, void* ramp) {
     Ramp& r = *static_cast<Ramp*>(ramp);
     const float target = r.target.load(std::memory_order_relaxed);
@@ -101,6 +113,9 @@ SdlMixer::SdlMixer() {
         gDevice.channels = channels;
         gDevice.bytes = SDL_AUDIO_BITSIZE(format) / 8;
         gDevice.rampFrames = static_cast<float>(kRampSeconds * freq);
+        limiter_ = engine::MasterLimiter(freq);
+        Mix_MasterVolume(static_cast<int>(std::lround(PRE_GAIN * MIX_MAX_VOLUME)));
+        Mix_SetPostMix(&SdlMixer::LimitMix, this);
     } else {
         engine::Log::Info("Audio: device format " + std::to_string(format) +
                           "; volume changes are applied in steps");
@@ -111,6 +126,7 @@ SdlMixer::SdlMixer() {
 SdlMixer::~SdlMixer() {
     if (open_) {
         draining_.clear();
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [f, c] : chunks_)
             if (c != nullptr) Mix_FreeChunk(c);

@@ -2,6 +2,7 @@
 // the channel. A channel→voice map tells a voice apart from a later one on the same channel.
 // Volumes are applied sample by sample on the audio thread, and every change (a fade, the
 // music ducking under an effect, a stop) is spread over a few milliseconds, so none clicks.
+// The channels are mixed low and the whole mix then goes through the master limiter.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/MasterLimiter.h"
 
 namespace platform::sdl {
 
@@ -22,6 +24,9 @@ public:
     static constexpr int kChannels = 32;
     /// How long one volume change takes on the device: about one frame at 60 fps.
     static constexpr double kRampSeconds = 0.016;
+    /// The gain the channels are mixed at, so that their sum stays clear of full scale until
+    /// the master limiter has had its say.
+    static constexpr float PRE_GAIN = 0.25f;
     /// Opens the audio device; `ok()` is false when there is none (one line says so).
     SdlMixer();
     /// Keeps ALSA's own messages off the terminal while a device is looked for.
@@ -59,6 +64,9 @@ private:
     int FreeChannel() const;
     void HaltDrained(bool all);
     static void ApplyRamp(int channel, void* stream, int len, void* ramp);
+    /// The whole mix through the master limiter (audio thread).
+    static void LimitMix(void* self, Uint8* stream, int len);
+    engine::MasterLimiter limiter_;
 
     std::map<std::string, Mix_Chunk*> chunks_;
     std::vector<int> channelVoice_ = std::vector<int>(kChannels, 0);

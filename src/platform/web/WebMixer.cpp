@@ -1,6 +1,41 @@
 #include "platform/web/WebMixer.h"
 
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio/MasterLimiter.h"
 #include "platform/web/WebBridge.h"
+
+namespace {
+// The master limiter of the page's one audio graph, run by its audio callback.
+std::vector<float>& LimitBuffer() {
+    static std::vector<float> samples;
+    return samples;
+}
+std::unique_ptr<engine::MasterLimiter>& PageLimiter() {
+    static std::unique_ptr<engine::MasterLimiter> limiter;
+    return limiter;
+}
+}  // namespace
+
+extern "C" {
+// Where the page puts the samples it wants limited (interleaved), at least `samples` long.
+EMSCRIPTEN_KEEPALIVE float* wm_audio_limit_buffer(int samples) {
+    if (samples > 0 && LimitBuffer().size() < static_cast<size_t>(samples))
+        LimitBuffer().resize(static_cast<size_t>(samples));
+    return LimitBuffer().data();
+}
+// Limits the buffer in place: `frames` frames of `channels` samples at `rate` Hz.
+EMSCRIPTEN_KEEPALIVE void wm_audio_limit(int frames, int channels, int rate) {
+    if (frames <= 0 || channels <= 0 ||
+        LimitBuffer().size() < static_cast<size_t>(frames) * static_cast<size_t>(channels))
+        return;
+    if (!PageLimiter()) PageLimiter() = std::make_unique<engine::MasterLimiter>(rate);
+    PageLimiter()->Process(LimitBuffer().data(), frames, channels);
+}
+}
 
 namespace platform::web {
 

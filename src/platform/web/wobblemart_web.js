@@ -47,6 +47,7 @@ mergeInto(LibraryManager.library, {
         var Ctx = window.AudioContext || window.webkitAudioContext;
         if (!Ctx) return null;
         WM.audio = new Ctx();
+        WM.MasterBus(WM.audio);
         // Browsers start audio only after a gesture: resume on the first touch, click or key.
         var resume = function () {
           if (WM.audio.state === 'suspended' && !WM.paused) WM.audio.resume();
@@ -56,6 +57,36 @@ mergeInto(LibraryManager.library, {
         });
       }
       return WM.audio;
+    },
+    // Every voice goes into one bus, and the bus through the engine's master limiter (the same
+    // code the desktop's mixers run) on its way out, so no pile-up of sounds clips.
+    bus: null,
+    MasterBus: function (ctx) {
+      WM.bus = ctx.createGain();
+      var size = 1024;
+      var limiter = ctx.createScriptProcessor ? ctx.createScriptProcessor(size, 2, 2) : null;
+      if (!limiter || !Module['_wm_audio_limit']) {
+        WM.bus.connect(ctx.destination);
+        return;
+      }
+      limiter.onaudioprocess = function (e) {
+        var input = e.inputBuffer, output = e.outputBuffer;
+        var frames = input.length, channels = Math.min(input.numberOfChannels, 2);
+        var at = Module['_wm_audio_limit_buffer'](frames * channels) >> 2;
+        var c, f;
+        for (c = 0; c < channels; ++c) {
+          var from = input.getChannelData(c);
+          for (f = 0; f < frames; ++f) HEAPF32[at + f * channels + c] = from[f];
+        }
+        Module['_wm_audio_limit'](frames, channels, ctx.sampleRate);
+        for (c = 0; c < output.numberOfChannels; ++c) {
+          var to = output.getChannelData(c), k = Math.min(c, channels - 1);
+          for (f = 0; f < frames; ++f) to[f] = HEAPF32[at + f * channels + k];
+        }
+      };
+      WM.bus.connect(limiter);
+      limiter.connect(ctx.destination);
+      WM.limiter = limiter;  // kept, or it may be collected while it sounds
     },
     // Decodes a clip file once; calls back with the buffer (null when it cannot be decoded).
     Buffer: function (path, done) {
@@ -179,7 +210,7 @@ mergeInto(LibraryManager.library, {
     if (!ctx) return;
     var v = {source: null, gain: ctx.createGain(), loop: !!loop, stopped: false};
     v.gain.gain.value = volume;
-    v.gain.connect(ctx.destination);
+    v.gain.connect(WM.bus || ctx.destination);
     WM.voices[voice] = v;
     WM.Buffer(UTF8ToString(pathPtr), function (buffer) {
       if (!buffer || v.stopped) return;

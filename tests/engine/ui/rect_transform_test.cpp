@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "ui_fixture.h"
 
@@ -133,6 +134,62 @@ TEST_F(RectTransformTest, StretchedPanelFollowsTheCanvasSize) {
     Screen::width = 1024;
     Screen::height = 768;
     EXPECT_NEAR(canvas->scaleFactor(), 0.8f, 1e-4f);
+}
+
+// On an upright phone the canvas shrinks (720×1280: 0.5625 px a unit), but a control keeps the
+// least size its canvas or its own rect asks for, grown about its pivot; its own scale (a press)
+// still shows, and a plain picture shrinks with the canvas.
+TEST_F(RectTransformTest, ControlsKeepTheirLeastSizeOnScreen) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    canvas->minControlPixels = 48.0f;
+    RectTransform* corner = MakeRect("Corner", canvas->node(), {16, -16}, {190, 60});
+    corner->anchorMin = corner->anchorMax = corner->pivot = {0, 1};
+    corner->node()->AddComponent<Button>();
+    RectTransform* play = MakeRect("Play", canvas->node(), {0, -150}, {200, 200});
+    play->node()->AddComponent<Button>();
+    play->minScreenSize = {200, 200};
+    RectTransform* picture = MakeRect("Picture", canvas->node(), {0, 0}, {60, 60});
+    struct Case {
+        int w, h;
+        Rect corner, play;
+        float picture;
+    } cases[] = {
+        // 16:9 at 720p: nothing is below its least size.
+        {1280, 720, {16, 644, 190, 60}, {540, 110, 200, 200}, 60},
+        // Upright: the corner button keeps 48 px of height (from its top-left pivot), the play
+        // button 200 px about its middle.
+        {720, 1280, {9, 1223, 106.875f, 48}, {260, 455.625f, 200, 200}, 33.75f},
+        // A small landscape window: 0.5 px a unit.
+        {640, 360, {8, 304, 95, 48}, {220, 5, 200, 200}, 30},
+    };
+    for (const Case& k : cases) {
+        Screen::width = k.w;
+        Screen::height = k.h;
+        const std::string at = std::to_string(k.w) + "x" + std::to_string(k.h);
+        const Rect c = corner->GetScreenRect(), p = play->GetScreenRect();
+        EXPECT_NEAR(c.x, k.corner.x, 1e-2f) << at;
+        EXPECT_NEAR(c.yMax(), k.corner.yMax(), 1e-2f) << at;
+        EXPECT_NEAR(c.width, k.corner.width, 1e-2f) << at;
+        EXPECT_NEAR(c.height, k.corner.height, 1e-2f) << at;
+        EXPECT_NEAR(p.x, k.play.x, 1e-2f) << at;
+        EXPECT_NEAR(p.y, k.play.y, 1e-2f) << at;
+        EXPECT_NEAR(p.width, k.play.width, 1e-2f) << at;
+        EXPECT_NEAR(picture->GetScreenRect().width, k.picture, 1e-2f) << at;
+    }
+    // A press scales the control itself: it shows smaller than its least size for that moment.
+    Screen::width = 720;
+    Screen::height = 1280;
+    play->node()->SetLocalScale({0.9f, 0.9f, 1.0f});
+    EXPECT_NEAR(play->GetScreenRect().width, 180.0f, 1e-2f);
+    // A world-space canvas has no pixels to keep.
+    canvas->renderMode = Canvas::RenderMode::WorldSpace;
+    canvas->node()->GetComponent<RectTransform>()->sizeDelta = {1000, 1000};
+    play->node()->SetLocalScale({1, 1, 1});
+    Vector3 w[4];
+    play->GetWorldCorners(w);
+    EXPECT_NEAR(w[2].x - w[0].x, 200.0f, 1e-2f);
+    corner->GetWorldCorners(w);
+    EXPECT_NEAR(w[2].y - w[0].y, 60.0f, 1e-2f);
 }
 
 TEST_F(RectTransformTest, HorizontalLayoutPlacesChildrenInARow) {

@@ -3,17 +3,22 @@
 #include "platform/sdl/SdlMixer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/MasterLimiter.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "platform/shared/AudioLength.h"
 
@@ -56,7 +61,8 @@ protected:
 
 TEST_F(SdlMixerTest, VolumeChangesAndStopsRampWithoutAJump) {
     const std::string tone = (dir_ / "tone.wav").string();
-    // 440 Hz at full scale: the steepest step between neighbouring samples is 2π·440/44100.
+    // 441 Hz near full scale: the steepest step between neighbouring samples is its level
+    // times 2π·441/44100.
     const std::string cmd =
         "sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 1 sine 441 vol 0.9 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "sox is not installed";
@@ -78,7 +84,10 @@ TEST_F(SdlMixerTest, VolumeChangesAndStopsRampWithoutAJump) {
     Wait(100);
     const std::vector<float> x = Left();
     ASSERT_GT(x.size(), 44100u / 2);
-    const float steepest = 0.9f * 2.0f * 3.14159265f * 441.0f / 44100.0f;
+    // The whole mix goes through the master limiter: the tone comes out at its level there.
+    const float heard =
+        engine::MasterLimiter::Curve(0.9f * engine::MasterLimiter::MASTER_GAIN);
+    const float steepest = heard * 2.0f * 3.14159265f * 441.0f / 44100.0f;
     float worst = 0.0f;
     for (size_t i = 1; i < x.size(); ++i)
         worst = std::max(worst, std::abs(x[i] - x[i - 1]));
@@ -88,7 +97,7 @@ TEST_F(SdlMixerTest, VolumeChangesAndStopsRampWithoutAJump) {
         loudest = std::max(loudest, std::abs(v));
     for (size_t i = x.size() - 4410; i < x.size(); ++i)
         last = std::max(last, std::abs(x[i]));
-    EXPECT_GT(loudest, 0.85f);
+    EXPECT_NEAR(loudest, heard, 0.01f);
     EXPECT_EQ(last, 0.0f) << "silent once stopped";
 }
 
@@ -121,6 +130,42 @@ TEST_F(SdlMixerTest, TheShippedMusicLoopsJoinEndToStartWithoutAClick) {
         EXPECT_LE(seam, median) << name;
         Mix_FreeChunk(chunk);
     }
+}
+
+// A machine without a sound card: ALSA's own complaints stay off the terminal and the game says
+// so in one line of its own, not as an error.
+TEST(SdlMixerWithoutADevice, SaysSoInOneLineAndKeepsAlsaQuiet) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:97", 1);  // no such card
+    engine::Log::Reset();
+    char path[] = "/tmp/wm_alsa_stderrXXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    const int saved = ::dup(2);
+    ::dup2(file, 2);
+    bool ok = true;
+    {
+        SdlMixer mixer;
+        ok = mixer.ok();
+    }
+    ::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    std::ifstream in(path);
+    const std::string printed((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    std::remove(path);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    if (ok) GTEST_SKIP() << "this machine has a sound card 97";
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    int lines = 0;
+    for (const auto& e : engine::Log::Captured())
+        lines += e.text.rfind("Audio:", 0) == 0;
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(engine::Log::Contains("Audio: no sound device ("));
+    EXPECT_FALSE(engine::Log::ContainsError("Audio:"));
 }
 
 }  // namespace

@@ -427,7 +427,12 @@ engine::Routine MoreAppsThumb::StripRoutine() {
 
 void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
                                const std::vector<std::string>& links) {
-    const float w = float(engine::Screen::width) * CanvasUnitsPerPixel(canvas.get());
+    const float perPixel = CanvasUnitsPerPixel(canvas.get());
+    // The strip follows the width of the screen, but never grows taller than a strip band at
+    // the bottom of the screen: on a wide screen it would reach up over the play button.
+    const float w =
+        std::min(float(engine::Screen::width) * perPixel,
+                 STRIP_MAX_HEIGHT * float(engine::Screen::height) * perPixel * 3.0f / 0.25f);
     engine::Node* bg = engine::Node::Create("Background", canvas.get());
     bg->SetActive(false);
     auto* rt = bg->AddComponent<engine::RectTransform>();
@@ -439,8 +444,9 @@ void MoreAppsThumb::BuildStrip(const std::vector<engine::Sprite*>& icons,
     panel->color = engine::Color{1.0f, 1.0f, 1.0f, 0.5f};
     auto* row = bg->AddComponent<engine::HorizontalLayoutGroup>();
     row->childAlignment = engine::TextAlign::MiddleCenter;
-    row->padding = {int(w * 0.3f / 3.2f), int(w * 0.3f / 40.0f), int(w * 0.3f / 40.0f),
-                    int(w * 0.3f / 40.0f)};
+    // The same margin all round, so the icons sit in the middle of the panel.
+    const int margin = int(w * 0.3f / 40.0f);
+    row->padding = {margin, margin, margin, margin};
     row->spacing = float(int(w * 0.3f / 40.0f));
     for (size_t j = 0; j < links.size(); ++j) {
         engine::Node* n = engine::Node::Create("MoreAppsBottom_" + std::to_string(j), bg);

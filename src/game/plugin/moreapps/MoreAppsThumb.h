@@ -30,6 +30,9 @@ namespace OrvPlugin::MoreApps {
 
 class MoreAppsThumb {
 public:
+    /// The bottom strip's height at most, as a share of the screen's height: the band below the
+    /// start screen's play button.
+    static constexpr float STRIP_MAX_HEIGHT = 0.12f;
     /// Makes the cache folder and starts the catalogue routine on the plug-in's front object.
     MoreAppsThumb();
     ~MoreAppsThumb();

@@ -24,7 +24,9 @@ void IELift::Init() {
 
 bool IELift::OnHandleInteractee(IObject* interactee) {
     if (interactee->Bottom() < Bottom()) return false;
+    passengerHalfWidth_ = interactee->Width() / 2.0f;
     HandleInteractee(interactee);
+    passengerHalfWidth_ = 0.0f;
     const bool known = std::any_of(iObjects.begin(), iObjects.end(),
                                    [&](const auto& o) { return o.get() == interactee; });
     if (!known) iObjects.emplace_back(interactee);
@@ -40,6 +42,12 @@ void IELift::OnChildRemoved(IEntity* child) {
     if (sceneSwitch) sceneSwitch->RemoveParcel(o);
 }
 
+float IELift::SetPlacementRange(float pos) {
+    // The whole passenger inside the car, clear of the floor buttons beside it.
+    const float half = std::max(0.0f, Width() / 2.0f * placementRange - passengerHalfWidth_);
+    return std::max(-half, std::min(pos, half));
+}
+
 float IELift::PlacementY(IObject* interactee) {
     const float pivotAboveBottom = interactee->Position().y - interactee->Bottom();
     const float scaleY = node()->lossyScale().y;
@@ -47,9 +55,7 @@ float IELift::PlacementY(IObject* interactee) {
 }
 
 void IELift::SetIObjectCollider(bool flag) {
-    for (const auto& o : iObjects)
-        if (IObject* passenger = o.get())
-            if (engine::BoxCollider2D* touch = passenger->TouchCollider()) touch->SetEnabled(flag);
+    SetHeldReachable(flag);
 }
 
 void IELift::VisitFields(engine::FieldVisitor& v) {

@@ -28,7 +28,8 @@ public:
     bool OnHandleInteractee(Core::Enitites::IObject* interactee) override;
     /// A passenger that leaves stops being one, and stops being a parcel.
     void OnChildRemoved(Core::Enitites::IEntity* child) override;
-    /// Turns the touch areas of all passengers on or off (the door opens or closes).
+    /// Turns the touch areas of all passengers, and of what they carry, on or off (the door
+    /// opens or closes).
     void SetIObjectCollider(bool flag);
 
     void VisitFields(engine::FieldVisitor& v) override;
@@ -38,6 +39,12 @@ protected:
     /// Characters and goods alike stand on the car's floor: `localY` is the floor line their
     /// bottoms rest on, not the height of their pivots.
     float PlacementY(Core::Enitites::IObject* interactee) override;
+    /// A passenger stands wholly inside the car: its middle is kept half its width in from the
+    /// car's sides.
+    float SetPlacementRange(float pos) override;
+
+private:
+    float passengerHalfWidth_ = 0.0f;
 };
 
 }  // namespace SuperMarket::Entity

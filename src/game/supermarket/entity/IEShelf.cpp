@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "game/core/ID.h"
@@ -63,6 +65,23 @@ float IEShelf::PlacementY(IObject*) {
 
 void IEShelf::CheckSortingGroup(IObject*) {}
 
+void IEShelf::SetTouchable(IObject* o, bool touchable) {
+    for (IObject* held : o->node()->GetComponentsInChildren<IObject>(true))
+        if (engine::BoxCollider2D* touch = held->TouchCollider()) touch->SetEnabled(touchable);
+}
+
+void IEShelf::SetHeldReachable(bool reachable) {
+    heldReachable_ = reachable;
+    for (IObject* o : node()->GetComponentsInChildren<IObject>(true))
+        if (o->Parent() == this) SetTouchable(o, reachable);
+}
+
+void IEShelf::OnChildAttached(Core::Enitites::IEntity* child) {
+    IEntity::OnChildAttached(child);
+    if (heldReachable_) return;
+    if (auto* o = dynamic_cast<IObject*>(child)) SetTouchable(o, false);
+}
+
 void IEShelf::VisitFields(engine::FieldVisitor& v) {
     IEntity::VisitFields(v);
     engine::Visit(v, "acceptInterateeSound", acceptInterateeSound);
@@ -70,6 +89,11 @@ void IEShelf::VisitFields(engine::FieldVisitor& v) {
     v.Field("localZ", localZ);
     v.Field("dz", dz);
     v.Field("placementRange", placementRange);
+}
+
+void IEShelf::DumpState(nlohmann::json& out) const {
+    IEntity::DumpState(out);
+    out["heldReachable"] = heldReachable_;
 }
 
 }  // namespace SuperMarket::Entity

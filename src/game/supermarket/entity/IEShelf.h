@@ -30,7 +30,17 @@ public:
     /// Refuses an object whose bottom is below the shelf's bottom edge; otherwise places it.
     bool OnHandleInteractee(Core::Enitites::IObject* interactee) override;
 
+    /// Whether what the shelf holds can be grabbed. A closed door (the fridge's, the lift's)
+    /// puts the goods behind it out of reach, and what they hold too (the goods in a trolley, a
+    /// character's hands); whatever is put on the shelf while it is out of reach (a restored
+    /// place) is out of reach as well.
+    void SetHeldReachable(bool reachable);
+    bool heldReachable() const { return heldReachable_; }
+    /// What comes onto an out-of-reach shelf is out of reach with it.
+    void OnChildAttached(Core::Enitites::IEntity* child) override;
+
     void VisitFields(engine::FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
 
 protected:
     /// The placement: parent, glide or bounce onto the line, accept sound.
@@ -43,6 +53,11 @@ protected:
     virtual float PlacementY(Core::Enitites::IObject* interactee);
     /// Called first by the placement; nothing to do here.
     virtual void CheckSortingGroup(Core::Enitites::IObject* interactee);
+
+private:
+    /// The touch areas of `o` and of every draggable object it holds, on or off.
+    static void SetTouchable(Core::Enitites::IObject* o, bool touchable);
+    bool heldReachable_ = true;
 };
 
 }  // namespace SuperMarket::Entity

@@ -55,7 +55,10 @@ void IOGiftPaper::OnSelected() {
 bool IOGiftPaper::OnHandleInteractee(IObject* interactee) {
     if (wrapping) return false;
     auto* good = dynamic_cast<IOSObject*>(interactee);
-    if (good == nullptr || interactee->Bottom() < Bottom()) return false;
+    // A good let go on the paper (its bottom a little below the paper's, which lies flat and
+    // thin) is wrapped too; only one that hangs mostly below the paper is refused.
+    if (good == nullptr || (interactee->Bottom() + interactee->Top()) / 2.0f < Bottom())
+        return false;
     const bool releasedLow = interactee->Bottom() < Top();
     interactee->SetParent(this, nullptr);
     const float x = interactee->LocalPosition().x;

@@ -39,8 +39,9 @@ public:
     void SetRestedGiftPaper() { SetSprite1(); }
     void SetStraightGiftPaper() { SetSprite2(); }
 
-    /// Takes a good released no lower than the paper's bottom and starts wrapping it; refuses
-    /// while a wrapping runs (the paper is about to vanish).
+    /// Takes a good released on the paper or above it (its middle no lower than the paper's
+    /// bottom) and starts wrapping it; refuses while a wrapping runs (the paper is about to
+    /// vanish).
     bool OnHandleInteractee(Core::Enitites::IObject* interactee) override;
     /// Hidden, back at the start 5 s later, touchable again. True.
     bool OnTrashed() override;

@@ -110,9 +110,10 @@ void IOSObject::StartReturn() {
 
 void IOSObject::KeepState(nlohmann::json& out) const {
     IOSimple::KeepState(out);
-    if (sprite2 && spriteRenderer && spriteRenderer->sprite.get() == sprite2.get() &&
-        sprite1.get() != sprite2.get())
-        out["pose"] = 2;
+    // Either pose is kept, not only the stands' one: the scene may start a good in pose 2 (a
+    // crown on its peg, a paper on its stand) that the child then wore or laid flat.
+    if (sprite2 && spriteRenderer && sprite1.get() != sprite2.get())
+        out["pose"] = spriteRenderer->sprite.get() == sprite2.get() ? 2 : 1;
 }
 
 void IOSObject::RestoreState(const nlohmann::json& in) {

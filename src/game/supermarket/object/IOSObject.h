@@ -69,7 +69,7 @@ public:
     /// Fixes or frees the good in place (scene bindings).
     void SetStatic(bool status);
 
-    /// The pose (2 when a stand set it) is kept with the place.
+    /// The pose (1 or 2, whichever the good shows) is kept with the place.
     void KeepState(nlohmann::json& out) const override;
     void RestoreState(const nlohmann::json& in) override;
     /// Not at rest while eaten or trashed and waiting to come back, nor while it grows or

@@ -184,8 +184,11 @@ engine::Routine IOOpenDoor::ShelfRoutine(bool enable) {
 
 void IOOpenDoor::SetShelves(bool enable) {
     for (auto& shelf : iEShelves)
-        if (shelf)
+        if (shelf) {
             if (auto* body = shelf->MainCollider()) body->SetEnabled(enable);
+            // Behind the closed door the goods are out of reach, as in the closed lift.
+            shelf->SetHeldReachable(enable);
+        }
 }
 
 void IOOpenDoor::VisitFields(engine::FieldVisitor& v) {

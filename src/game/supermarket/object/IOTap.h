@@ -86,7 +86,8 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
 };
 
-/// The sliding fridge door: open, it slides back and the shelves behind it take goods.
+/// The sliding fridge door: open, it slides back and the shelves behind it take goods; closed,
+/// the goods behind it cannot be grabbed.
 class IOOpenDoor : public IOTap {
 public:
     /// Local positions while open / closed.

@@ -39,6 +39,7 @@ TEST_F(CounterTest, ScannerTakesGoodsFromAnyHeightAndScansEachOne) {
     for (const char* name : {"Low", "High"}) {
         animator->StopPlayback();
         auto* good = Good<IOBlanket>(name, {0, name[0] == 'L' ? -3.0f : 3.0f, -45});
+        Step();  // each good arrives in a frame of its own, as a child's hand brings them
         ASSERT_TRUE(scanner->OnHandleInteractee(good)) << name;
         EXPECT_EQ(good->Parent(), scanner);
         EXPECT_EQ(animator->currentState(), "anim0");
@@ -48,6 +49,7 @@ TEST_F(CounterTest, ScannerTakesGoodsFromAnyHeightAndScansEachOne) {
     // Without its animation it still scans with the beep; the missing piece is named once.
     auto* bare = Make<IEScanner>("Bare Scanner", {5, 2, 10}, {2, 1});
     EXPECT_TRUE(Logged("Bare Scanner: no scanningAnim"));
+    Step();
     EXPECT_TRUE(bare->OnHandleInteractee(Good<IOBlanket>("C", {5, 2, -45})));
     EXPECT_EQ(SoundsOf("barcode scanner"), 3);
 }
@@ -60,8 +62,11 @@ TEST_F(CounterTest, ScaleAddsOnArrivalAndSubtractsOnDepartureWhateverTookTheGood
     auto* wide = Good<IOBlanket>("Wide", {-1, 2.2f, -45}, {1.0f, 0.5f});
     auto* narrow = Good<IOBlanket>("Narrow", {1, 2.2f, -45}, {0.55f, 0.5f});
     auto* tiny = Good<IOBlanket>("Tiny", {0, 2.2f, -45}, {0.04f, 0.5f});
+    // Each good lands in a frame of its own, as a child's hand brings them.
     ASSERT_TRUE(scale->OnHandleInteractee(wide));
+    Step();
     ASSERT_TRUE(scale->OnHandleInteractee(narrow));
+    Step();
     ASSERT_TRUE(scale->OnHandleInteractee(tiny));
     EXPECT_EQ(display->text, "31.00");
     EXPECT_EQ(SoundsOf("weight machine"), 3);

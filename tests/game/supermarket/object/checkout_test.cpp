@@ -128,6 +128,7 @@ TEST_F(CheckoutTest, TerminalShowsAWholePriceFromOneToAThousand) {
         [&](IOPaymentMachine& t) { t.numberText = display; });
     bool sawMin = false, sawMax = false;
     for (int i = 0; i < 20000; ++i) {
+        Step();  // a tap a frame: the fastest a child taps
         ASSERT_TRUE(terminal->OnTap({0, 2}, 0));
         const std::string& t = display->text;
         ASSERT_GE(t.size(), 5u);

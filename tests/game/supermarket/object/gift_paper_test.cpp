@@ -137,7 +137,8 @@ TEST_F(GiftPaperTest, AGoodIsWrappedIntoAGiftBoxAndThePaperComesBack) {
 }
 
 TEST_F(GiftPaperTest, AGoodLowerThanThePaperOrCutleryGoesToTheNextReceiver) {
-    auto* low = DropOnPaper<IOBlanket>("Low", paper->Bottom() - 0.1f);
+    // Its middle below the paper's bottom (it is one unit tall): it hangs below, not on it.
+    auto* low = DropOnPaper<IOBlanket>("Low", paper->Bottom() - 0.6f);
     EXPECT_NE(low->Parent(), paper);
     EXPECT_FALSE(paper->IsWrapping());
     EXPECT_EQ(low->Parent(), counter);

@@ -352,6 +352,7 @@ TEST_F(GoodsTestCase, CandleTapsStepThroughItsPicturesWithItsSound) {
     engine::ClearSoundLog();
     std::vector<int> shown;
     for (int i = 0; i < 4; ++i) {
+        Step();  // each tap in a frame of its own
         EXPECT_TRUE(candle->OnTap({0, 0}, 0));
         shown.push_back(candle->currentSprite);
         EXPECT_EQ(candle->spriteRenderer->sprite.get(), pictures[candle->currentSprite].get());
@@ -365,6 +366,7 @@ TEST_F(GoodsTestCase, CandleTapsStepThroughItsPicturesWithItsSound) {
             c.sprites = {pictures[0]};
             c.tapClip = engine::AudioClip::Load("Audio/candle");
         });
+    Step();
     EXPECT_TRUE(single->OnTap({3, 0}, 0));
     EXPECT_EQ(single->currentSprite, 0);
     EXPECT_EQ(SoundsOf("candle"), 5);

@@ -85,8 +85,10 @@ TEST_F(TapTest, ClosingIsSilentAndCutsTheOpenSoundUnlessFlagged) {
                                        t.flag = flag;
                                    });
         auto* source = tap->node()->GetComponent<engine::AudioSource>();
+        Step();  // taps come in frames of their own: a clip starts once per frame
         tap->OnTap({0, 0}, 0);
         ASSERT_TRUE(source->isPlaying());
+        Step();
         tap->OnTap({0, 0}, 0);
         EXPECT_EQ(source->isPlaying(), flag) << flag;
     }
@@ -97,6 +99,7 @@ TEST_F(TapTest, LightClicksOnEveryTapAndLightsItsCorner) {
     Node* on = Child(light, "LightOn");
     EXPECT_FALSE(on->activeSelf());
     for (int i = 1; i <= 3; ++i) {
+        Step();  // taps come in frames of their own: a clip starts once per frame
         ASSERT_TRUE(light->OnTap({0, 0}, 0));
         EXPECT_EQ(on->activeSelf(), i % 2 == 1) << i;
         EXPECT_EQ(SoundsOf("light tap"), i);
@@ -104,11 +107,12 @@ TEST_F(TapTest, LightClicksOnEveryTapAndLightsItsCorner) {
     // The click sounds even when an attached good takes the tap.
     auto* good = Good<IOBlanket>("Box", {0, 0, 9});
     good->SetParent(light, nullptr);
+    Step();
     EXPECT_FALSE(light->OnTap({0, 0}, 0));
     EXPECT_EQ(SoundsOf("light tap"), 4);
 }
 
-TEST_F(TapTest, FridgeDoorSlidesAndTheShelvesBehindFollowAFrameLater) {
+TEST_F(TapTest, FridgeDoorSlidesAndTheShelvesAndGoodsBehindFollowAFrameLater) {
     auto* shelf = Make<IEShelf>("Fridge Shelf", {0, 0, 12}, {2, 1});
     Node* door = Node::Create("Door", roomNode);
     door->SetLocalPosition({0, 0, 0});
@@ -121,19 +125,30 @@ TEST_F(TapTest, FridgeDoorSlidesAndTheShelvesBehindFollowAFrameLater) {
     d->close = closed;
     d->iEShelves = {shelf};
     auto* fridge = static_cast<IOOpenDoor*>(door->AddComponent(std::move(d)));
+    // A good behind the door, and one it holds (milk in a basket): out of reach while closed.
+    auto* basket = Good<IOBlanket>("Basket", {0, 0, 11});
+    auto* milk = Good<IOBlanket>("Milk", {0, 0.2f, 10.9f});
+    milk->SetParent(basket, nullptr);
     Step();
+    basket->SetParent(shelf, nullptr);
     EXPECT_FALSE(shelf->MainCollider()->enabled());  // starts closed
+    EXPECT_FALSE(basket->TouchCollider()->enabled());
+    EXPECT_FALSE(milk->TouchCollider()->enabled());
     ASSERT_TRUE(fridge->OnTap({0, 0}, 0));
     EXPECT_FLOAT_EQ(door->localPosition().z, 1.0f);
     EXPECT_TRUE(open->activeSelf());
     EXPECT_FALSE(shelf->MainCollider()->enabled());
     Step();
     EXPECT_TRUE(shelf->MainCollider()->enabled());
+    EXPECT_TRUE(basket->TouchCollider()->enabled());
+    EXPECT_TRUE(milk->TouchCollider()->enabled());
     EXPECT_GE(SoundsOf("fridge door slider open"), 1);
     fridge->OnTap({0, 0}, 0);
     EXPECT_FLOAT_EQ(door->localPosition().z, 0.0f);
     Step();
     EXPECT_FALSE(shelf->MainCollider()->enabled());
+    EXPECT_FALSE(basket->TouchCollider()->enabled());
+    EXPECT_FALSE(milk->TouchCollider()->enabled());
     EXPECT_GE(SoundsOf("fridge door slider close"), 1);
 }
 
