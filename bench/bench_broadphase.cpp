@@ -1,7 +1,9 @@
 // The engine's broadphase tree beside Box2D's b2DynamicTree, doing the same work on the same
 // boxes: one insert and removal, one move, one box query, one ray cast, at 100, 1 000 and 10 000
-// proxies. And the engine's collider queries (with their exact tests, filtering and depth sort)
-// beside a bare tree query plus the same sort, in the same world.
+// proxies; frames of motion (every box or a quarter of them, slow or fast) and the queries of
+// the world motion leaves, with each tree's area ratio. And the engine's collider queries (with
+// their exact tests, filtering and depth sort) beside a bare Box2D query plus the same sort, in
+// the same world, still and after motion.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -152,6 +154,140 @@ void BM_TreeRayCast(benchmark::State& state) {
     }
 }
 
+// A world in motion: every box, or every fourth, glides at a fixed speed (slow: 0.02 units a
+// frame, a settling good; fast: 0.25, a dragged one), turning now and then and bouncing off the
+// world's edges. The same seed gives both trees the same motion.
+struct Motion {
+    enum Speed { kSlow = 0, kFast = 1 };
+    struct Mover {
+        size_t index;
+        float vx, vy;
+    };
+    std::vector<Mover> movers;
+    float speed;
+    Lcg rng{31u};
+
+    Motion(size_t count, int everyNth, Speed s) : speed(s == kFast ? 0.25f : 0.02f) {
+        for (size_t i = 0; i < count; i += static_cast<size_t>(everyNth)) {
+            Mover m{i, 0.0f, 0.0f};
+            Turn(m);
+            movers.push_back(m);
+        }
+    }
+    void Turn(Mover& m) {
+        const float a = rng.Next() * 6.2831853f;
+        m.vx = speed * std::cos(a);
+        m.vy = speed * std::sin(a);
+    }
+    // One frame: each mover takes its step and the tree is told.
+    template <class Tree>
+    void Frame(Boxes& world, Tree& tree, const std::vector<int>& ids) {
+        for (Mover& m : movers) {
+            if ((rng.state >> 5 & 63u) == 0u) Turn(m);  // about one frame in 64
+            rng.Next();
+            Aabb& b = world.boxes[m.index];
+            if (b.minX + m.vx < 0.0f || b.maxX + m.vx > world.side) m.vx = -m.vx;
+            if (b.minY + m.vy < 0.0f || b.maxY + m.vy > world.side) m.vy = -m.vy;
+            b = {b.minX + m.vx, b.minY + m.vy, b.maxX + m.vx, b.maxY + m.vy};
+            tree.Move(ids[m.index], b, m.vx, m.vy);
+        }
+    }
+};
+
+// Arguments: N, one in how many boxes moves (1: all, 4: a quarter), speed (0 slow, 1 fast).
+template <class Tree>
+struct Moving : Filled<Tree> {
+    Motion motion;
+    explicit Moving(const benchmark::State& state)
+        : Filled<Tree>(static_cast<int>(state.range(0))),
+          motion(this->ids.size(), static_cast<int>(state.range(1)),
+                 static_cast<Motion::Speed>(state.range(2))) {}
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i)
+            motion.Frame(this->world, this->tree, this->ids);
+    }
+};
+
+float AreaRatio(const Ours& t) {
+    return t.tree.AreaRatio();
+}
+float AreaRatio(const Theirs& t) {
+    return t.tree.GetAreaRatio();
+}
+
+// Long enough for the tree's shape to settle into what motion makes of it: a slow box crosses a
+// few of its own widths, a fast one the world's breadth of a 1 000-box world.
+constexpr int kSettleFrames = 240;
+
+// One frame of motion, per moved box (items are moves).
+template <class Tree>
+void BM_TreeMovingFrame(benchmark::State& state) {
+    Moving<Tree> m(state);
+    m.Run(kSettleFrames);
+    for (auto _ : state)
+        m.Run(1);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(m.motion.movers.size()));
+    state.counters["area_ratio"] = AreaRatio(m.tree);
+}
+
+// Queries of the world as motion has left it: a 2×2 box, a point, a 10-unit ray.
+template <class Tree>
+void BM_TreeQueryMoved(benchmark::State& state) {
+    Moving<Tree> m(state);
+    m.Run(kSettleFrames);
+    Lcg rng{5u};
+    const float side = m.world.side;
+    for (auto _ : state) {
+        const float x = rng.Next() * side, y = rng.Next() * side;
+        benchmark::DoNotOptimize(m.tree.Query({x, y, x + 2.0f, y + 2.0f}));
+    }
+    state.counters["area_ratio"] = AreaRatio(m.tree);
+}
+
+template <class Tree>
+void BM_TreePointMoved(benchmark::State& state) {
+    Moving<Tree> m(state);
+    m.Run(kSettleFrames);
+    Lcg rng{6u};
+    const float side = m.world.side;
+    for (auto _ : state) {
+        const float x = rng.Next() * side, y = rng.Next() * side;
+        benchmark::DoNotOptimize(m.tree.Query({x, y, x, y}));
+    }
+    state.counters["area_ratio"] = AreaRatio(m.tree);
+}
+
+template <class Tree>
+void BM_TreeRayMoved(benchmark::State& state) {
+    Moving<Tree> m(state);
+    m.Run(kSettleFrames);
+    Lcg rng{3u};
+    const float side = m.world.side;
+    for (auto _ : state) {
+        const float x = rng.Next() * side, y = rng.Next() * side;
+        const float a = rng.Next() * 6.2831853f;
+        benchmark::DoNotOptimize(
+            m.tree.Ray(x, y, x + 10.0f * std::cos(a), y + 10.0f * std::sin(a)));
+    }
+    state.counters["area_ratio"] = AreaRatio(m.tree);
+}
+
+void MovingArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t n : {100, 1000, 10000})
+        for (int64_t every : {1, 4})
+            for (int64_t speed : {0, 1})
+                b->Args({n, every, speed});
+    b->ArgNames({"n", "every", "fast"})->MinTime(0.2);
+}
+
+#define MOVING_PAIR(name)                              \
+    BENCHMARK_TEMPLATE(name, Ours)->Apply(MovingArgs); \
+    BENCHMARK_TEMPLATE(name, Theirs)->Apply(MovingArgs)
+MOVING_PAIR(BM_TreeMovingFrame);
+MOVING_PAIR(BM_TreeQueryMoved);
+MOVING_PAIR(BM_TreePointMoved);
+MOVING_PAIR(BM_TreeRayMoved);
+
 #define TREE_PAIR(name)                                                            \
     BENCHMARK_TEMPLATE(name, Ours)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.2); \
     BENCHMARK_TEMPLATE(name, Theirs)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.2)
@@ -160,14 +296,17 @@ TREE_PAIR(BM_TreeMove);
 TREE_PAIR(BM_TreeQuery);
 TREE_PAIR(BM_TreeRayCast);
 
-// The engine's queries against the bare tree. The world: N colliders as in bench_physics, half on
-// layer 8 and half on 9, a third of them turned; queries ask for layer 9 (points) or every layer
-// (a collider's overlaps).
+// The engine's queries against a bare Box2D query of the same boxes. The world: N colliders as in
+// bench_physics, half on layer 8 and half on 9, a third of them turned; queries ask for layer 9
+// (points) or every layer (a collider's overlaps). Argument 1: the world still (0), or as motion
+// has left it (1: every box glided fast for a while, synced into the engine and into Box2D's tree
+// each frame).
 struct ColliderWorld {
     std::vector<BoxCollider2D*> colliders;
     float side = 0.0f;
-    // The bare tree: the colliders' world boxes with the sort keys beside them.
-    AabbTree bare;
+    // The bare tree: the colliders' world boxes, with the sort keys beside them.
+    b2DynamicTree bare;
+    std::vector<int> bareIds;
     struct Key {
         BoxCollider2D* collider;
         float z;
@@ -175,9 +314,12 @@ struct ColliderWorld {
         uint32_t layerBit;
     };
     std::vector<Key> keys;
+    std::vector<Key>* found = nullptr;
+    uint32_t mask = 0;
 
-    explicit ColliderWorld(int n) {
+    explicit ColliderWorld(const benchmark::State& state) {
         Engine::Reset();
+        const auto n = static_cast<int>(state.range(0));
         side = 2.0f * std::sqrt(static_cast<float>(n));
         Lcg rng;
         for (int i = 0; i < n; ++i) {
@@ -196,33 +338,64 @@ struct ColliderWorld {
         for (BoxCollider2D* c : colliders) {
             const Bounds b = c->bounds();
             const auto bit = static_cast<uint32_t>(Physics2D::LayerMask(c->node()->layer()));
-            bare.CreateProxy({b.min().x, b.min().y, b.max().x, b.max().y},
-                             reinterpret_cast<void*>(keys.size()), bit);
+            bareIds.push_back(bare.CreateProxy(ToB2(Box(b)), reinterpret_cast<void*>(keys.size())));
             keys.push_back({c, b.center.z, c->GetInstanceID(), bit});
         }
+        if (state.range(1) != 0) Move();
     }
     ~ColliderWorld() { Engine::Reset(); }
 
+    static Aabb Box(const Bounds& b) { return {b.min().x, b.min().y, b.max().x, b.max().y}; }
+
+    void Move() {
+        Boxes world(0);
+        world.side = side;
+        for (BoxCollider2D* c : colliders)
+            world.boxes.push_back(Box(c->bounds()));
+        Motion motion(colliders.size(), 1, Motion::kFast);
+        // The motion's steps drive the nodes; both trees hear of them once per frame.
+        struct Sink {
+            ColliderWorld* w;
+            void Move(int i, const Aabb& b, float dx, float dy) {
+                Node* node = w->colliders[static_cast<size_t>(i)]->node();
+                node->Translate({dx, dy, 0.0f});
+                w->bare.MoveProxy(w->bareIds[static_cast<size_t>(i)], ToB2(b), b2Vec2(dx, dy));
+            }
+        } sink{this};
+        std::vector<int> index(colliders.size());
+        for (size_t i = 0; i < index.size(); ++i)
+            index[i] = static_cast<int>(i);
+        for (int f = 0; f < kSettleFrames; ++f) {
+            motion.Frame(world, sink, index);
+            Physics2D::SyncTransforms();
+        }
+    }
+
+    bool QueryCallback(int32 proxy) {
+        const Key& k = keys[reinterpret_cast<size_t>(bare.GetUserData(proxy))];
+        if ((k.layerBit & mask) != 0) found->push_back(k);
+        return true;
+    }
+
     // Tree query, then the candidates sorted nearest first: no exact test, no eligibility.
-    int BareQuery(const Aabb& box, uint32_t mask, std::vector<Key>& found,
+    int BareQuery(const Aabb& box, uint32_t layers, std::vector<Key>& into,
                   std::vector<BoxCollider2D*>& results) {
-        found.clear();
-        bare.Query(box, mask, [&](int id) {
-            found.push_back(keys[reinterpret_cast<size_t>(bare.UserData(id))]);
-            return true;
-        });
-        const size_t n = std::min(found.size(), results.size());
+        into.clear();
+        found = &into;
+        mask = layers;
+        bare.Query(this, ToB2(box));
+        const size_t n = std::min(into.size(), results.size());
         std::partial_sort(
-            found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), found.end(),
+            into.begin(), into.begin() + static_cast<std::ptrdiff_t>(n), into.end(),
             [](const Key& a, const Key& b) { return a.z != b.z ? a.z < b.z : a.id < b.id; });
         for (size_t i = 0; i < n; ++i)
-            results[i] = found[i].collider;
+            results[i] = into[i].collider;
         return static_cast<int>(n);
     }
 };
 
 void BM_OverlapPointEngine(benchmark::State& state) {
-    ColliderWorld w(static_cast<int>(state.range(0)));
+    ColliderWorld w(state);
     std::vector<BoxCollider2D*> hits(10);
     Lcg rng{777u};
     for (auto _ : state) {
@@ -232,7 +405,7 @@ void BM_OverlapPointEngine(benchmark::State& state) {
 }
 
 void BM_OverlapPointBare(benchmark::State& state) {
-    ColliderWorld w(static_cast<int>(state.range(0)));
+    ColliderWorld w(state);
     std::vector<BoxCollider2D*> hits(10);
     std::vector<ColliderWorld::Key> found;
     Lcg rng{777u};
@@ -243,7 +416,7 @@ void BM_OverlapPointBare(benchmark::State& state) {
 }
 
 void BM_OverlapColliderEngine(benchmark::State& state) {
-    ColliderWorld w(static_cast<int>(state.range(0)));
+    ColliderWorld w(state);
     std::vector<BoxCollider2D*> hits(50);
     Lcg rng{999u};
     for (auto _ : state) {
@@ -253,21 +426,27 @@ void BM_OverlapColliderEngine(benchmark::State& state) {
 }
 
 void BM_OverlapColliderBare(benchmark::State& state) {
-    ColliderWorld w(static_cast<int>(state.range(0)));
+    ColliderWorld w(state);
     std::vector<BoxCollider2D*> hits(50);
     std::vector<ColliderWorld::Key> found;
     Lcg rng{999u};
     for (auto _ : state) {
         const auto i = static_cast<size_t>(rng.Next() * static_cast<float>(w.colliders.size()));
-        const Bounds b = w.colliders[i]->syncedBox().bounds();
-        benchmark::DoNotOptimize(
-            w.BareQuery({b.min().x, b.min().y, b.max().x, b.max().y}, ~0u, found, hits));
+        const Bounds b = w.colliders[i]->bounds();
+        benchmark::DoNotOptimize(w.BareQuery(ColliderWorld::Box(b), ~0u, found, hits));
     }
 }
 
-BENCHMARK(BM_OverlapPointEngine)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.2);
-BENCHMARK(BM_OverlapPointBare)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.2);
-BENCHMARK(BM_OverlapColliderEngine)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.2);
-BENCHMARK(BM_OverlapColliderBare)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.2);
+void EngineArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t moved : {0, 1})
+        for (int64_t n : {100, 1000, 10000})
+            b->Args({n, moved});
+    b->ArgNames({"n", "moved"})->MinTime(0.2);
+}
+
+BENCHMARK(BM_OverlapPointEngine)->Apply(EngineArgs);
+BENCHMARK(BM_OverlapPointBare)->Apply(EngineArgs);
+BENCHMARK(BM_OverlapColliderEngine)->Apply(EngineArgs);
+BENCHMARK(BM_OverlapColliderBare)->Apply(EngineArgs);
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST(AabbTreeTest, SmallMovesStayInTheFatBoxAndStopsAreTightenedAgain) {
     Aabb box{0, 0, 1, 1};
     const int id = tree.CreateProxy(box, nullptr);
     int reinserted = 0;
-    for (int i = 0; i < 100; ++i) {  // 0.01 a step: fat box 0.1 + 2 steps ahead
+    for (int i = 0; i < 100; ++i) {  // 0.01 a step: the fat box has the margin and 4 steps ahead
         box = {box.minX + 0.01f, 0, box.maxX + 0.01f, 1};
         reinserted += tree.MoveProxy(id, box, 0.01f, 0.0f) ? 1 : 0;
         EXPECT_TRUE(tree.FatBox(id).Contains(box));
@@ -296,6 +296,74 @@ TEST(AabbTreeTest, SmallMovesStayInTheFatBoxAndStopsAreTightenedAgain) {
     EXPECT_GT(tree.FatBox(id).maxX, 100.0f);
     EXPECT_TRUE(tree.MoveProxy(id, box, 0.0f, 0.0f));
     EXPECT_NEAR(tree.FatBox(id).maxX, 41.0f + AabbTree::kMargin, 1e-4f);
+}
+
+// The tree's shape as boxes move about: its total extent over the root's (the same measure as
+// Box2D's area ratio) stays no worse than Box2D's tree given the same boxes and moves. A tree
+// that only refits leaves in place, or re-inserts them greedily, ends well above it.
+TEST(AabbTreeTest, KeepsItsShapeAsEveryBoxMoves) {
+    // The measure itself first: two leaves apart count both fat boxes and the root's, over the
+    // root's, in both trees (each with its own margin).
+    {
+        AabbTree ours;
+        b2DynamicTree theirs;
+        int oursIds[2], theirIds[2], n = 0;
+        for (const Aabb& b : {Aabb{0, 0, 1, 1}, Aabb{5, 0, 6, 1}}) {
+            oursIds[n] = ours.CreateProxy(b, nullptr);
+            theirIds[n++] = theirs.CreateProxy(ToB2(b), nullptr);
+        }
+        auto ratio = [](const Aabb& a, const Aabb& b) {
+            const float root = Aabb::Union(a, b).HalfPerimeter();
+            return (a.HalfPerimeter() + b.HalfPerimeter() + root) / root;
+        };
+        auto fromB2 = [](const b2AABB& f) {
+            return Aabb{f.lowerBound.x, f.lowerBound.y, f.upperBound.x, f.upperBound.y};
+        };
+        EXPECT_NEAR(ours.AreaRatio(), ratio(ours.FatBox(oursIds[0]), ours.FatBox(oursIds[1])),
+                    1e-4f);
+        EXPECT_NEAR(theirs.GetAreaRatio(),
+                    ratio(fromB2(theirs.GetFatAABB(theirIds[0])),
+                          fromB2(theirs.GetFatAABB(theirIds[1]))),
+                    1e-4f);
+    }
+    std::mt19937 rng(11u);
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    struct Mover {
+        Aabb box;
+        float vx, vy;
+        int ours, theirs;
+    };
+    AabbTree ours;
+    b2DynamicTree theirs;
+    std::vector<Mover> movers;
+    const float side = 60.0f;  // 900 boxes of about a unit: a few overlap
+    for (int i = 0; i < 900; ++i) {
+        const float x = uniform(0, side), y = uniform(0, side);
+        const float a = uniform(0.0f, 6.2831853f);
+        Mover m{{x, y, x + uniform(0.5f, 1.5f), y + uniform(0.5f, 1.5f)},
+                0.25f * std::cos(a),
+                0.25f * std::sin(a),
+                -1,
+                -1};
+        m.ours = ours.CreateProxy(m.box, nullptr);
+        m.theirs = theirs.CreateProxy(ToB2(m.box), nullptr);
+        movers.push_back(m);
+    }
+    for (int frame = 0; frame < 200; ++frame) {
+        for (Mover& m : movers) {
+            if (m.box.minX + m.vx < 0 || m.box.maxX + m.vx > side) m.vx = -m.vx;
+            if (m.box.minY + m.vy < 0 || m.box.maxY + m.vy > side) m.vy = -m.vy;
+            m.box = {m.box.minX + m.vx, m.box.minY + m.vy, m.box.maxX + m.vx, m.box.maxY + m.vy};
+            ours.MoveProxy(m.ours, m.box, m.vx, m.vy);
+            theirs.MoveProxy(m.theirs, ToB2(m.box), b2Vec2(m.vx, m.vy));
+        }
+    }
+    const char* why = "";
+    ASSERT_TRUE(ours.Validate(&why)) << why;
+    EXPECT_LE(ours.AreaRatio(), theirs.GetAreaRatio());
+    EXPECT_LE(ours.Height(), static_cast<int>(1.45 * std::log2(900 + 2.0)) + 1);
 }
 
 }  // namespace

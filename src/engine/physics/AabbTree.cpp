@@ -128,26 +128,7 @@ void AabbTree::InsertLeaf(int leaf) {
         nodes_[static_cast<size_t>(leaf)].parent = kNull;
         return;
     }
-    // Walk down to the sibling that grows the tree's total extent least. Pairing the leaf with
-    // node N costs the box of the pair; descending into a child costs what N's box grows by,
-    // plus the same reckoning one level down.
-    const Aabb box = nodes_[static_cast<size_t>(leaf)].box;
-    int index = root_;
-    while (!nodes_[static_cast<size_t>(index)].IsLeaf()) {
-        const TreeNode& n = nodes_[static_cast<size_t>(index)];
-        const float joined = Aabb::Union(n.box, box).HalfPerimeter();
-        const float pairHere = 2.0f * joined;
-        const float growth = 2.0f * (joined - n.box.HalfPerimeter());
-        auto descend = [&](int c) {
-            const TreeNode& ch = nodes_[static_cast<size_t>(c)];
-            const float j = Aabb::Union(ch.box, box).HalfPerimeter();
-            return growth + (ch.IsLeaf() ? j : j - ch.box.HalfPerimeter());
-        };
-        const float cost1 = descend(n.child1), cost2 = descend(n.child2);
-        if (pairHere < cost1 && pairHere < cost2) break;
-        index = cost1 <= cost2 ? n.child1 : n.child2;
-    }
-
+    const int index = BestSibling(nodes_[static_cast<size_t>(leaf)].box);
     const int sibling = index;
     const int oldParent = nodes_[static_cast<size_t>(sibling)].parent;
     const int parent = Allocate();  // may move the array: no references are held across it
@@ -164,6 +145,49 @@ void AabbTree::InsertLeaf(int leaf) {
         (op.child1 == sibling ? op.child1 : op.child2) = parent;
     }
     Refit(parent);
+}
+
+int AabbTree::BestSibling(const Aabb& box) const {
+    // Pairing the leaf with node N costs the pair's box plus what every node above N grows by
+    // (the tree's total extent grows by that much). A depth-first search prices each child as it
+    // is reached and opens an inner child only when the cheapest pairing below it (the leaf's own
+    // extent plus what the child and the nodes above it grow by) could beat the best found; the
+    // child that grows less is searched first. A greedy walk down, by contrast, misses the better
+    // siblings under a node that grows more at first.
+    const float own = box.HalfPerimeter();
+    const TreeNode& root = nodes_[static_cast<size_t>(root_)];
+    int best = root_;
+    float bestCost = Aabb::Union(root.box, box).HalfPerimeter();
+    if (root.IsLeaf()) return best;
+    struct Item {
+        int index;
+        float inherited;  // what the nodes above the item's children grow by
+    };
+    constexpr int kOpen = 96;
+    Item open[kOpen];
+    int count = 0;
+    open[count++] = {root_, bestCost - root.box.HalfPerimeter()};
+    while (count > 0) {
+        const Item item = open[--count];
+        if (item.inherited + own >= bestCost) continue;
+        const TreeNode& n = nodes_[static_cast<size_t>(item.index)];
+        Item next[2];
+        int opened = 0;
+        for (const int c : {n.child1, n.child2}) {
+            const TreeNode& ch = nodes_[static_cast<size_t>(c)];
+            const float joined = Aabb::Union(ch.box, box).HalfPerimeter();
+            if (joined + item.inherited < bestCost) {
+                bestCost = joined + item.inherited;
+                best = c;
+            }
+            if (!ch.IsLeaf())
+                next[opened++] = {c, item.inherited + joined - ch.box.HalfPerimeter()};
+        }
+        if (opened == 2 && next[0].inherited < next[1].inherited) std::swap(next[0], next[1]);
+        for (int i = 0; i < opened && count < kOpen; ++i)
+            if (next[i].inherited + own < bestCost) open[count++] = next[i];
+    }
+    return best;
 }
 
 void AabbTree::RemoveLeaf(int leaf) {
@@ -207,8 +231,14 @@ bool AabbTree::Recompute(int index) {
 void AabbTree::Refit(int index) {
     while (index != kNull) {
         // Once a node comes out as it was, nothing above it changes either.
-        const bool changed = Recompute(index);
+        bool changed = Recompute(index);
         const int top = Balance(index);
+        // A subtree already balanced by height may still be improved in extent. Its own box stays
+        // the same, so the nodes above only hear of it when its height changed.
+        if (top == index) {
+            const int height = heights_[static_cast<size_t>(index)];
+            if (Rotate(index) && heights_[static_cast<size_t>(index)] != height) changed = true;
+        }
         if (!changed && top == index) return;
         index = nodes_[static_cast<size_t>(top)].parent;
     }
@@ -243,8 +273,69 @@ int AabbTree::Balance(int index) {
     u.child1 = index;
     u.child2 = tall;
     Recompute(index);
+    // A leaf paired with a tall subtree leaves a gap of more than two levels, and then A, which
+    // took U's lower child, may itself be out of balance: it is balanced in turn (the gap shrinks
+    // each level down), and U again above it.
+    Balance(index);
     Recompute(up);
-    return up;
+    return Balance(up);
+}
+
+float AabbTree::AreaRatio() const {
+    if (root_ == kNull) return 0.0f;
+    const float rootExtent = nodes_[static_cast<size_t>(root_)].box.HalfPerimeter();
+    if (rootExtent <= 0.0f) return 0.0f;
+    double total = 0.0;
+    for (size_t i = 0; i < nodes_.size(); ++i)
+        if (heights_[i] >= 0) total += nodes_[i].box.HalfPerimeter();
+    return static_cast<float>(total / rootExtent);
+}
+
+bool AabbTree::Rotate(int index) {
+    // Swaps one child of `index` with a grandchild on the other side when that shrinks the inner
+    // node between them (the box of `index` itself stays the same); the swap that shrinks it most
+    // wins. Kept only where both touched nodes stay balanced within one level.
+    TreeNode& a = nodes_[static_cast<size_t>(index)];
+    if (a.IsLeaf()) return false;
+    const int b = a.child1, c = a.child2;
+    float bestGain = 0.0f;
+    int moveOut = kNull, moveIn = kNull, inner = kNull;
+    auto consider = [&](int single, int side) {
+        // `single` (one child of A) trades places with a child of `side` (A's other child).
+        const TreeNode& s = nodes_[static_cast<size_t>(side)];
+        if (s.IsLeaf()) return;
+        const float before = s.box.HalfPerimeter();
+        const int hs = heights_[static_cast<size_t>(single)];
+        for (int k = 0; k < 2; ++k) {
+            const int out = k == 0 ? s.child1 : s.child2;
+            const int stay = k == 0 ? s.child2 : s.child1;
+            const float after = Aabb::Union(nodes_[static_cast<size_t>(single)].box,
+                                            nodes_[static_cast<size_t>(stay)].box)
+                                    .HalfPerimeter();
+            const float gain = before - after;
+            if (gain <= bestGain) continue;
+            const int hStay = heights_[static_cast<size_t>(stay)];
+            const int hOut = heights_[static_cast<size_t>(out)];
+            const int hSide = 1 + std::max(hs, hStay);
+            if (std::abs(hs - hStay) > 1 || std::abs(hSide - hOut) > 1) continue;
+            bestGain = gain;
+            moveOut = out;
+            moveIn = single;
+            inner = side;
+        }
+    };
+    consider(b, c);
+    consider(c, b);
+    if (inner == kNull) return false;
+    TreeNode& s = nodes_[static_cast<size_t>(inner)];
+    (s.child1 == moveOut ? s.child1 : s.child2) = moveIn;
+    nodes_[static_cast<size_t>(moveIn)].parent = inner;
+    TreeNode& top = nodes_[static_cast<size_t>(index)];
+    (top.child1 == moveIn ? top.child1 : top.child2) = moveOut;
+    nodes_[static_cast<size_t>(moveOut)].parent = index;
+    Recompute(inner);
+    Recompute(index);
+    return true;
 }
 
 bool AabbTree::Validate(const char** why) const {

@@ -1,6 +1,9 @@
 // The broadphase of the collider queries: a dynamic bounding-volume tree over axis-aligned
 // boxes. Each leaf keeps a fattened box, so a collider that moves a little stays where it is in
-// the tree; the tree is kept balanced by rotations as leaves come and go. Nodes live in one array
+// the tree. A leaf goes in beside the node that grows the tree's total extent least (searched
+// over the whole tree, not only down one path); the tree is kept balanced by rotations as leaves
+// come and go, and rotations that keep it balanced also shrink the boxes they pass as leaves
+// move. Nodes live in one array
 // with a free list, so moves and queries never allocate (only growing the array does).
 //
 // Every leaf also carries a filter mask (the collider's layer bit, or 0 for a collider that may
@@ -38,7 +41,7 @@ class AabbTree {
 public:
     static constexpr int kNull = -1;
     /// How far a leaf's box reaches beyond the box it was given, in world units.
-    static constexpr float kMargin = 0.2f;
+    static constexpr float kMargin = 0.3f;
     /// A move is expected to continue: the fat box stretches this many moves ahead.
     static constexpr float kPredict = 4.0f;
 
@@ -59,6 +62,9 @@ public:
     int ProxyCount() const { return proxyCount_; }
     /// Height of the tree (0 for one leaf, −1 when empty).
     int Height() const { return root_ == kNull ? -1 : heights_[static_cast<size_t>(root_)]; }
+    /// The summed extent (half-perimeter) of every node, leaves included, over the root's: how
+    /// much a query pays for the tree's shape (lower is better; a fixed set of boxes has a floor).
+    float AreaRatio() const;
     /// Checks every link, height, box and mask; false (and the first fault in `why`) when broken.
     bool Validate(const char** why = nullptr) const;
 
@@ -106,6 +112,10 @@ private:
     int Allocate();
     void Release(int id);
     void InsertLeaf(int leaf);
+    /// The node that the leaf with `box` is best paired with.
+    int BestSibling(const Aabb& box) const;
+    /// A rotation that shrinks the subtree at `index`; true when one was made.
+    bool Rotate(int index);
     void RemoveLeaf(int leaf);
     /// Recomputes box, height and mask of every node from `index` up to the root, rotating
     /// where one side has grown two levels taller than the other.

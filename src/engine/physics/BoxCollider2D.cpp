@@ -140,7 +140,11 @@ WorldBox2D BoxCollider2D::worldBox() const {
     b.center = {c.x, c.y};
     b.z = c.z;
     const Vector2 colX{m.a, m.b}, colY{m.c, m.d};
-    if (std::fabs(Vector2::Dot(colX, colY)) <= 1e-5f * colX.magnitude() * colY.magnitude()) {
+    // |colX · colY| ≤ 1e-5 |colX| |colY|, squared to spare two square roots per box.
+    // In double, so that huge scales cannot overflow the products.
+    const double dot = Vector2::Dot(colX, colY);
+    if (dot * dot <= 1e-10 * static_cast<double>(colX.sqrMagnitude()) *
+                         static_cast<double>(colY.sqrMagnitude())) {
         // The usual case: the matrix only turns and scales, so its columns are the box's edges.
         b.halfX = colX * half.x;
         b.halfY = colY * half.y;

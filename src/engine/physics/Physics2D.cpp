@@ -39,6 +39,14 @@ bool NearerFirst(const Candidate& a, const Candidate& b) {
 // destruction still finds it.
 struct ColliderWorld {
     AabbTree tree;
+    // Beside each leaf, by proxy id: the box as of the last sync and what a query sorts by, so a
+    // query's exact tests read one array instead of every candidate collider.
+    struct Proxy {
+        WorldBox2D box;
+        BoxCollider2D* collider = nullptr;
+        int instanceId = 0;
+    };
+    std::vector<Proxy> proxies;
     std::vector<BoxCollider2D*> colliders;
     // Colliders whose box, layer or fate may have changed since the last sync.
     std::vector<BoxCollider2D*> stale;
@@ -92,12 +100,13 @@ bool Eligible(const BoxCollider2D* c, int layerMask) {
            c->isActiveAndEnabled() && !c->IsDestroyPending() && !NodeDying(n);
 }
 
-// Visits the colliders whose tree box overlaps `box` and whose layer is in the mask.
+// Visits the proxies whose tree box overlaps `box` and whose layer is in the mask.
 template <class Accept>
 void QueryTree(const Aabb& box, int layerMask, Accept accept) {
-    const AabbTree& tree = World().tree;
-    tree.Query(box, static_cast<uint32_t>(layerMask), [&](int id) {
-        accept(static_cast<BoxCollider2D*>(tree.UserData(id)));
+    const ColliderWorld& w = World();
+    const ColliderWorld::Proxy* proxies = w.proxies.data();
+    w.tree.Query(box, static_cast<uint32_t>(layerMask), [&](int id) {
+        accept(proxies[id]);
         return true;
     });
 }
@@ -114,10 +123,11 @@ int WriteSorted(std::vector<Candidate>& found, std::vector<Out>& results, Make m
 
 void CollectContaining(Vector2 point, int layerMask, std::vector<Candidate>& found) {
     found.clear();
-    QueryTree(Aabb{point.x, point.y, point.x, point.y}, layerMask, [&](BoxCollider2D* c) {
-        if (c->syncedBox().Contains(point) && Eligible(c, layerMask))
-            found.push_back({c, 0.0f, c->syncedBox().z, c->GetInstanceID()});
-    });
+    QueryTree(Aabb{point.x, point.y, point.x, point.y}, layerMask,
+              [&](const ColliderWorld::Proxy& p) {
+                  if (p.box.Contains(point) && Eligible(p.collider, layerMask))
+                      found.push_back({p.collider, 0.0f, p.box.z, p.instanceId});
+              });
 }
 
 }  // namespace
@@ -125,8 +135,12 @@ void CollectContaining(Vector2 point, int layerMask, std::vector<Candidate>& fou
 void Physics2D::Add(BoxCollider2D* c) {
     if (c->proxyId >= 0) return;
     ColliderWorld& w = World();
-    c->synced_ = SafeBox(*c);
-    c->proxyId = w.tree.CreateProxy(ToAabb(c->synced_), c, FilterBits(*c));
+    const WorldBox2D box = SafeBox(*c);
+    c->proxyId = w.tree.CreateProxy(ToAabb(box), c, FilterBits(*c));
+    if (w.proxies.size() <= static_cast<size_t>(c->proxyId))
+        w.proxies.resize(std::max<size_t>(64, 2 * static_cast<size_t>(c->proxyId) + 2));
+    w.proxies[static_cast<size_t>(c->proxyId)] = {box, c, c->GetInstanceID()};
+    c->synced_ = box;
     c->worldSlot_ = static_cast<int>(w.colliders.size());
     w.colliders.push_back(c);
     c->WatchNode(true);
@@ -143,6 +157,7 @@ void Physics2D::Remove(BoxCollider2D* c) {
         c->staleSlot_ = -1;
     }
     w.tree.DestroyProxy(c->proxyId);
+    w.proxies[static_cast<size_t>(c->proxyId)] = {};
     c->proxyId = -1;
     const auto slot = static_cast<size_t>(c->worldSlot_);
     if (slot < w.colliders.size() && w.colliders[slot] == c) {
@@ -172,10 +187,12 @@ void Physics2D::SyncTransforms() {
         c->staleSlot_ = -1;
         w.tree.SetMask(c->proxyId, FilterBits(*c));
         const WorldBox2D box = SafeBox(*c);
-        if (SameBox(box, c->synced_)) continue;
-        Vector2 move = box.center - c->synced_.center;
+        WorldBox2D& synced = w.proxies[static_cast<size_t>(c->proxyId)].box;
+        if (SameBox(box, synced)) continue;
+        Vector2 move = box.center - synced.center;
         if (move.sqrMagnitude() > kMaxPredictedMove * kMaxPredictedMove) move = {};
         w.tree.MoveProxy(c->proxyId, ToAabb(box), move.x, move.y);
+        synced = box;
         c->synced_ = box;
     }
     w.stale.clear();
@@ -202,13 +219,16 @@ int Physics2D::OverlapCollider(const BoxCollider2D& collider, std::vector<BoxCol
                                int layerMask) {
     if (results.empty()) return 0;
     SyncTransforms();
-    const WorldBox2D box = collider.proxyId >= 0 ? collider.synced_ : SafeBox(collider);
+    ColliderWorld& w = World();
+    const WorldBox2D box = collider.proxyId >= 0
+                               ? w.proxies[static_cast<size_t>(collider.proxyId)].box
+                               : SafeBox(collider);
     if (box.IsDegenerate()) return 0;
-    std::vector<Candidate>& found = World().scratch;
+    std::vector<Candidate>& found = w.scratch;
     found.clear();
-    QueryTree(ToAabb(box), layerMask, [&](BoxCollider2D* c) {
-        if (c != &collider && box.Overlaps(c->syncedBox()) && Eligible(c, layerMask))
-            found.push_back({c, 0.0f, c->syncedBox().z, c->GetInstanceID()});
+    QueryTree(ToAabb(box), layerMask, [&](const ColliderWorld::Proxy& p) {
+        if (p.collider != &collider && box.Overlaps(p.box) && Eligible(p.collider, layerMask))
+            found.push_back({p.collider, 0.0f, p.box.z, p.instanceId});
     });
     return WriteSorted(found, results, [](const Candidate& c) { return c.collider; });
 }
@@ -236,13 +256,13 @@ int Physics2D::Raycast(Vector2 origin, Vector2 direction, std::vector<RaycastHit
         });
     }
     found.clear();
-    const AabbTree& tree = World().tree;
-    tree.RayCast(origin.x, origin.y, end.x, end.y, static_cast<uint32_t>(layerMask), [&](int id) {
-        auto* c = static_cast<BoxCollider2D*>(tree.UserData(id));
+    const ColliderWorld& w = World();
+    w.tree.RayCast(origin.x, origin.y, end.x, end.y, static_cast<uint32_t>(layerMask), [&](int id) {
+        const ColliderWorld::Proxy& p = w.proxies[static_cast<size_t>(id)];
         float d = 0.0f;
         Vector2 n;
-        if (c->syncedBox().Raycast(origin, dir, maxDistance, d, n) && Eligible(c, layerMask))
-            found.push_back({c, d, c->syncedBox().z, c->GetInstanceID(), n});
+        if (p.box.Raycast(origin, dir, maxDistance, d, n) && Eligible(p.collider, layerMask))
+            found.push_back({p.collider, d, p.box.z, p.instanceId, n});
         return true;  // every hit is wanted, sorted afterwards
     });
     return WriteSorted(found, results, [&](const Candidate& c) {

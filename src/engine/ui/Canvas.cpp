@@ -27,8 +27,17 @@ struct Registry {
     uint64_t cachedVersion = ~0ull, cachedEpoch = 0;
     size_t cachedLive = 0;
     std::vector<Canvas::Entry> cached;
+    // The same canvases in the same order without their numbers (what layout and hit tests
+    // need), found from the enabled canvases instead of a walk of the whole scene, under the
+    // same keys. With their places in the tree (root index, then child indices) while sorting.
+    uint64_t orderedVersion = ~0ull, orderedEpoch = 0;
+    size_t orderedLive = 0;
+    std::vector<Canvas*> ordered;
+    std::vector<int> pathStart, pathIndices, byPlace;
+    std::vector<Canvas*> candidates;
     // Scratch lists of the layout and draw passes, kept so a frame allocates nothing.
-    std::vector<Canvas::Entry> layoutRoots, drawRoots, overlays;
+    std::vector<Canvas::Entry> drawRoots, overlays;
+    std::vector<Canvas*> layoutRoots, raycastRoots;
     int hookGeneration = 0;
 };
 
@@ -48,6 +57,30 @@ void Gather(Node* n, long& order, std::vector<Canvas::Entry>& out) {
             out.push_back({cv, mine});
     for (size_t i = 0; i < n->childCount(); ++i)
         Gather(n->GetChild(i), order, out);
+}
+
+// Appends the node's place in the scene walk (the root's index among the engine's roots, then
+// each child index down to the node); false when the node is not reached by that walk (inactive,
+// under or marked for destruction, or in a tree the engine does not hold).
+bool AppendPlace(const Node* n, std::vector<int>& out) {
+    if (!n->activeInHierarchy()) return false;
+    const size_t start = out.size();
+    const Node* top = n;
+    for (const Node* p = n; p != nullptr; p = p->parent()) {
+        if (p->IsDestroyPending()) return false;
+        top = p;
+    }
+    int rootIndex = -1, i = 0;
+    Engine::Instance().ForEachRoot([&](Node* root) {
+        if (root == top) rootIndex = i;
+        ++i;
+    });
+    if (rootIndex < 0) return false;
+    for (const Node* p = n; p->parent() != nullptr; p = p->parent())
+        out.push_back(p->GetSiblingIndex());
+    out.push_back(rootIndex);
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    return true;
 }
 
 // The camera drawn last (the deepest; the last enabled among equals), or one not enabled.
@@ -70,6 +103,53 @@ void WalkActive(Node* n, float alpha, F&& f) {
     f(n, alpha);
     for (size_t i = 0; i < n->childCount(); ++i)
         WalkActive(n->GetChild(i), alpha, f);
+}
+
+// The root canvases of RootCanvases() in the same order, without numbering the whole scene:
+// found from the enabled canvases, so a change elsewhere in a large scene costs little.
+const std::vector<Canvas*>& OrderedRootCanvases() {
+    Registry& r = Reg();
+    if (r.orderedVersion == r.version && r.orderedEpoch == Node::HierarchyEpoch() &&
+        r.orderedLive == Object::LiveCount())
+        return r.ordered;
+    r.candidates.clear();
+    r.pathStart.clear();
+    r.pathIndices.clear();
+    for (Canvas* c : r.enabled) {
+        if (!c->isActiveAndEnabled() || c->IsDestroyPending() || !c->isRootCanvas()) continue;
+        const size_t start = r.pathIndices.size();
+        if (!AppendPlace(c->node(), r.pathIndices)) {
+            r.pathIndices.resize(start);
+            continue;
+        }
+        // Canvases on one node come in the order of its components, as the walk meets them.
+        int component = 0;
+        const auto& components = c->node()->components();
+        while (static_cast<size_t>(component) < components.size() &&
+               components[static_cast<size_t>(component)].get() != c)
+            ++component;
+        r.pathIndices.push_back(component);
+        r.pathStart.push_back(static_cast<int>(start));
+        r.candidates.push_back(c);
+    }
+    r.pathStart.push_back(static_cast<int>(r.pathIndices.size()));
+    r.byPlace.clear();
+    for (size_t i = 0; i < r.candidates.size(); ++i)
+        r.byPlace.push_back(static_cast<int>(i));
+    // A node's place sorts before its descendants' (a prefix first), as a pre-order walk has it.
+    std::sort(r.byPlace.begin(), r.byPlace.end(), [&](int a, int b) {
+        const auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+        return std::lexicographical_compare(
+            r.pathIndices.begin() + r.pathStart[ua], r.pathIndices.begin() + r.pathStart[ua + 1],
+            r.pathIndices.begin() + r.pathStart[ub], r.pathIndices.begin() + r.pathStart[ub + 1]);
+    });
+    r.ordered.clear();
+    for (int i : r.byPlace)
+        r.ordered.push_back(r.candidates[static_cast<size_t>(i)]);
+    r.orderedVersion = r.version;
+    r.orderedEpoch = Node::HierarchyEpoch();
+    r.orderedLive = Object::LiveCount();
+    return r.ordered;
 }
 
 }  // namespace
@@ -115,10 +195,10 @@ const std::vector<Canvas::Entry>& Canvas::RootCanvases() {
 }
 
 void Canvas::UpdateLayouts() {
-    std::vector<Entry>& roots = Reg().layoutRoots;  // kept storage, as in CollectDraw
-    roots = RootCanvases();
-    for (const Entry& e : roots)
-        WalkActive(e.canvas->node(), 1.0f, [](Node* n, float) {
+    std::vector<Canvas*>& roots = Reg().layoutRoots;  // kept: laying out may gather it again
+    roots = OrderedRootCanvases();
+    for (Canvas* canvas : roots)
+        WalkActive(canvas->node(), 1.0f, [](Node* n, float) {
             for (const auto& c : n->components())
                 if (auto* g = dynamic_cast<LayoutGroup*>(c.get());
                     g != nullptr && !g->IsDestroyPending() && g->isActiveAndEnabled())
@@ -187,17 +267,18 @@ void CollectGraphics(Node* n, std::vector<Graphic*>& out) {
 
 Graphic* Canvas::RaycastUI(Vector2 screenPoint) {
     UpdateLayouts();  // hit what is about to be drawn
-    std::vector<Entry> roots = RootCanvases();
+    std::vector<Canvas*>& roots = Reg().raycastRoots;
+    roots = OrderedRootCanvases();
     // Front to back: overlays before world canvases, higher sortingOrder first, later first.
     std::reverse(roots.begin(), roots.end());
-    std::stable_sort(roots.begin(), roots.end(), [](const Entry& a, const Entry& b) {
-        if (a.canvas->isOverlay() != b.canvas->isOverlay()) return a.canvas->isOverlay();
-        return a.canvas->sortingOrder > b.canvas->sortingOrder;
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->isOverlay() != b->isOverlay()) return a->isOverlay();
+        return a->sortingOrder > b->sortingOrder;
     });
     std::vector<Graphic*> graphics;
-    for (const Entry& e : roots) {
+    for (const Canvas* canvas : roots) {
         graphics.clear();
-        CollectGraphics(e.canvas->node(), graphics);
+        CollectGraphics(canvas->node(), graphics);
         for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
             if ((*it)->HitTest(screenPoint)) return *it;
     }
