@@ -18,6 +18,9 @@ problem() {
 PROGRAM="$PREFIX/bin/wobblemart"
 [[ -x "$PROGRAM" ]] || PROGRAM="$PREFIX/games/wobblemart"
 [[ -x "$PROGRAM" ]] || problem "no program at $PREFIX/bin/wobblemart or $PREFIX/games/wobblemart"
+# The web view's helper, where the game looks for it from its own folder.
+[[ -x "$PREFIX/lib/wobblemart/wobblemart-webview" ]] ||
+  problem "no web view helper at lib/wobblemart/wobblemart-webview"
 # Every data file the game ships, the built sample bundle among them; the bundle's sources are
 # not read at run time.
 while IFS= read -r -d '' f; do

@@ -24,6 +24,7 @@ namespace platform::desktop {
 namespace {
 
 constexpr const char* HELPER_NAME = "wobblemart-webview";
+
 /// WebKit's first start on a busy machine takes a while; a helper silent for longer is taken
 /// as unable to show pages.
 constexpr int START_TIMEOUT_MS = 20000;
@@ -73,8 +74,9 @@ std::string PageHelperHost::DefaultHelperPath() {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
+    // Beside the game in a build folder; in its own folder once installed.
     for (const auto& candidate : {self.parent_path() / HELPER_NAME,
-                                  self.parent_path() / ".." / "lib" / "wobblemart" / HELPER_NAME})
+                                  self.parent_path() / WOBBLEMART_INSTALLED_HELPER / HELPER_NAME})
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate.lexically_normal();
     return {};
 }

@@ -20,10 +20,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scenes.h"
+#include "engine/services/Config.h"
 #include "engine/services/WebViewHost.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -35,6 +37,7 @@
 #include "game/plugin/PluginFixture.h"
 #include "game/plugin/PluginManager.h"
 #include "game/plugin/ads/AdManager.h"
+#include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/ui/ConsentDialog.h"
 #include "game/plugin/ui/ParentalGate.h"
 #include "game/plugin/ui/UIManager.h"
@@ -205,6 +208,55 @@ TEST_F(FlowTest, TheAgreementToggleReadsAsAStatusNotAsABoxToTick) {
     EXPECT_FALSE(toggle->isOn());
     EXPECT_EQ(sdk->initializeCalls(), 0);
     EXPECT_FALSE(ConsentDialog::IsConsentAgreed());
+}
+
+TEST_F(FlowTest, TheParentsPageKeepsVolumeAndLanguageAndForgetsThemOnlyBehindTheGate) {
+    // The language comes from the stored choice, not from a setting.
+    engine::Config::Reset();
+    engine::Config::Load(WOBBLEMART_SOURCE_DIR "/data/config.json");
+    auto text = [](const std::string& path) {
+        Node* n = Node::FindByName(path);
+        return n != nullptr ? n->GetComponent<engine::Text>()->text : std::string("(none)");
+    };
+    auto language = [] { return OrvPlugin::PluginManager::Instance()->localization()->language; };
+    Launch();
+    Agree();
+    Click("Canvas/Parents");
+    PassGate();
+    Click("ParentsPage/Panel/Volume/Down");
+    Click("ParentsPage/Panel/Volume/Down");
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume, 0.8f);
+    EXPECT_EQ(text("ParentsPage/Panel/Volume/Value"), "80 %");
+    const std::string first = language();
+    Click("ParentsPage/Panel/Language/Next");
+    const std::string chosen = language();
+    ASSERT_NE(chosen, first);
+    EXPECT_NE(text("ParentsPage/Panel/Sound/Toggle/On/Label"), "ON")
+        << chosen << ": not translated";
+    // The next run starts with both.
+    engine::AudioListener::volume = 1.0f;
+    Restart();
+    EXPECT_EQ(language(), chosen);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume, 0.8f);
+    Click("Canvas/Parents");
+    PassGate();
+    EXPECT_EQ(text("ParentsPage/Panel/Volume/Value"), "80 %");
+    // A closed gate forgets nothing; a passed one everything, for this run too.
+    Click("ParentsPage/Panel/Forget");
+    ASSERT_NE(Gate(), nullptr);
+    Gate()->Exit();
+    Frames(1);
+    EXPECT_EQ(language(), chosen);
+    EXPECT_TRUE(ConsentDialog::IsConsentAgreed());
+    Click("ParentsPage/Panel/Forget");
+    PassGate();
+    EXPECT_EQ(language(), first);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume, 1.0f);
+    EXPECT_EQ(text("ParentsPage/Panel/Volume/Value"), "100 %");
+    EXPECT_FALSE(ConsentDialog::IsConsentAgreed());
+    Restart();
+    EXPECT_EQ(language(), first);
+    EXPECT_TRUE(Shown("Consent PrivacyPolicy")) << "the agreement is asked for again";
 }
 
 TEST_F(FlowTest, ALaterRunWithConsentStoredStartsAdvertisingAtOnceWithoutTheDialog) {

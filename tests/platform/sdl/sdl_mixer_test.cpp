@@ -3,17 +3,21 @@
 #include "platform/sdl/SdlMixer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "platform/shared/AudioLength.h"
 
@@ -121,6 +125,42 @@ TEST_F(SdlMixerTest, TheShippedMusicLoopsJoinEndToStartWithoutAClick) {
         EXPECT_LE(seam, median) << name;
         Mix_FreeChunk(chunk);
     }
+}
+
+// A machine without a sound card: ALSA's own complaints stay off the terminal and the game says
+// so in one line of its own, not as an error.
+TEST(SdlMixerWithoutADevice, SaysSoInOneLineAndKeepsAlsaQuiet) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:97", 1);  // no such card
+    engine::Log::Reset();
+    char path[] = "/tmp/wm_alsa_stderrXXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    const int saved = ::dup(2);
+    ::dup2(file, 2);
+    bool ok = true;
+    {
+        SdlMixer mixer;
+        ok = mixer.ok();
+    }
+    ::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    std::ifstream in(path);
+    const std::string printed((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    std::remove(path);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    if (ok) GTEST_SKIP() << "this machine has a sound card 97";
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    int lines = 0;
+    for (const auto& e : engine::Log::Captured())
+        lines += e.text.rfind("Audio:", 0) == 0;
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(engine::Log::Contains("Audio: no sound device ("));
+    EXPECT_FALSE(engine::Log::ContainsError("Audio:"));
 }
 
 }  // namespace
