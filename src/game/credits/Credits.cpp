@@ -15,6 +15,8 @@
 #include "engine/ui/UIActions.h"
 #include "game/credits/Section.h"
 #include "game/flow/GameManager.h"
+#include "game/plugin/PluginManager.h"
+#include "game/plugin/localization/LocalizationManager.h"
 #include "game/plugin/webview/PrivacyPolicy.h"
 
 namespace {
@@ -55,6 +57,11 @@ std::string Setting(const char* key, const char* fallback) {
     return engine::Config::GetString(key, fallback);
 }
 
+std::string Localized(const char* id, const std::string& fallback) {
+    auto* l = OrvPlugin::PluginManager::Instance()->localization();
+    return l != nullptr ? l->GetText(id, fallback) : fallback;
+}
+
 }  // namespace
 
 std::string Credits::Content() {
@@ -62,31 +69,39 @@ std::string Credits::Content() {
     Section s;
     s.AddTitle("Wobblemart").BR().AddTitle(TEAM);
     s.AddName("\xC2\xA9 2026 " + std::string(TEAM) + ". All rights reserved.").BR();
-    s.AddCategory("Info And Support")
+    s.AddCategory(Localized("credits_info", "Info And Support"))
         .AddName(site)
         .AddName(Setting("credits.supportEmail", "support@wobblemart.invalid"))
         .BR();
     // The policy ships with the game and opens from the button at the top, not from an address.
-    s.AddCategory("Privacy Policy")
-        .AddName("Included in the game: the \"Privacy policy\" button at the top")
+    s.AddCategory(Localized("credits_privacy", "Privacy Policy"))
+        .AddName(Localized("credits_privacy_note",
+                           "Included in the game: the \"Privacy policy\" button at the top"))
         .BR();
-    s.AddCategory("Discliamer")
-        .Add(
-            "<size=70%>This software is provided as it is,\r\n"
-            "without warranty of any kind.\r\n"
-            "The developer is not liable for any damage\r\n"
-            "or loss that comes from its use.\r\n"
-            "For more information, visit " +
-            site + "<size=100%>")
+    std::string disclaimer = Localized(
+        "credits_disclaimer_text",
+        "This software is provided as it is,<br>without warranty of any kind.<br>"
+        "The developer is not liable for any damage<br>or loss that comes from its use.<br>"
+        "For more information, visit {0}");
+    if (auto at = disclaimer.find("{0}"); at != std::string::npos)
+        disclaimer.replace(at, 3, site);
+    else
+        disclaimer += "<br>" + site;
+    s.AddCategory(Localized("credits_disclaimer", "Discliamer"))
+        .Add("<size=70%>" + disclaimer + "<size=100%>")
         .BR()
         .BR();
     // The game is made by one small team, which is named under each of its roles.
-    for (const char* role :
-         {"Project Lead", "Game Design", "Core Programming", "Game Programming",
-          "Sound Integration", "Game Art", "Art Composition", "Quality Assurance"})
-        s.AddCategory(role).AddName(TEAM).BR();
-    s.AddCategory("Game Engine").AddName("Wobblemart engine " + engine::Application::version());
-    s.BR().AddCategory("Tools And Libraries");
+    const std::pair<const char*, const char*> roles[] = {
+        {"credits_lead", "Project Lead"},           {"credits_design", "Game Design"},
+        {"credits_core", "Core Programming"},       {"credits_programming", "Game Programming"},
+        {"credits_sound", "Sound Integration"},     {"credits_art", "Game Art"},
+        {"credits_composition", "Art Composition"}, {"credits_qa", "Quality Assurance"}};
+    for (const auto& [id, role] : roles)
+        s.AddCategory(Localized(id, role)).AddName(TEAM).BR();
+    s.AddCategory(Localized("credits_engine", "Game Engine"))
+        .AddName("Wobblemart engine " + engine::Application::version());
+    s.BR().AddCategory(Localized("credits_tools", "Tools And Libraries"));
     for (const Tool& t : TOOLS)
         s.AddName(std::string(t.name) + "<br><size=60%>" + t.licence + "<size=100%>");
     return s.ToString();
