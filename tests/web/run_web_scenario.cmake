@@ -24,7 +24,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/run1/dump.json
 if(NOT same EQUAL 0)
   message(FATAL_ERROR "browser scenario ${SCRIPT}: two runs gave different dumps")
 endif()
-execute_process(COMMAND ${CHECK} ${OUT}/run1/dump.json ${SCRIPT} ${SRC}/data RESULT_VARIABLE ok
+# A line "# native # expect ..." is an expectation of the native build only (the native checker
+# finds its "# expect" all the same); the browser's check goes without it.
+file(READ ${SCRIPT} script_text)
+string(REGEX REPLACE "(^|\n)# native # expect[^\n]*" "\\1" script_text "${script_text}")
+file(WRITE ${OUT}/checked.script "${script_text}")
+execute_process(COMMAND ${CHECK} ${OUT}/run1/dump.json ${OUT}/checked.script ${SRC}/data RESULT_VARIABLE ok
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(NOT ok EQUAL 0)
