@@ -8,6 +8,11 @@ if(NOT STRACE)
 endif()
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
+# LeakSanitizer cannot run under ptrace; the sanitizer build's other checks still do, and its
+# leak check runs in every other test.
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+endif()
 string(REPLACE "|" ";" scripts "${SCRIPTS}")
 set(bad "")
 foreach(script ${scripts})
