@@ -230,46 +230,41 @@ void BM_TreeMovingFrame(benchmark::State& state) {
     state.counters["area_ratio"] = AreaRatio(m.tree);
 }
 
-// Queries of the world as motion has left it: a 2×2 box, a point, a 10-unit ray.
-template <class Tree>
-void BM_TreeQueryMoved(benchmark::State& state) {
+// Queries of the world as motion has left it: a 2×2 box, a point, a 10-unit ray. Each query
+// gets the tree, the random source and a random place in the world.
+template <class Tree, class Query>
+void QueryMoved(benchmark::State& state, unsigned seed, Query query) {
     Moving<Tree> m(state);
     m.Run(kSettleFrames);
-    Lcg rng{5u};
+    Lcg rng{seed};
     const float side = m.world.side;
     for (auto _ : state) {
         const float x = rng.Next() * side, y = rng.Next() * side;
-        benchmark::DoNotOptimize(m.tree.Query({x, y, x + 2.0f, y + 2.0f}));
+        query(m.tree, rng, x, y);
     }
     state.counters["area_ratio"] = AreaRatio(m.tree);
+}
+
+template <class Tree>
+void BM_TreeQueryMoved(benchmark::State& state) {
+    QueryMoved<Tree>(state, 5u, [](Tree& tree, Lcg&, float x, float y) {
+        benchmark::DoNotOptimize(tree.Query({x, y, x + 2.0f, y + 2.0f}));
+    });
 }
 
 template <class Tree>
 void BM_TreePointMoved(benchmark::State& state) {
-    Moving<Tree> m(state);
-    m.Run(kSettleFrames);
-    Lcg rng{6u};
-    const float side = m.world.side;
-    for (auto _ : state) {
-        const float x = rng.Next() * side, y = rng.Next() * side;
-        benchmark::DoNotOptimize(m.tree.Query({x, y, x, y}));
-    }
-    state.counters["area_ratio"] = AreaRatio(m.tree);
+    QueryMoved<Tree>(state, 6u, [](Tree& tree, Lcg&, float x, float y) {
+        benchmark::DoNotOptimize(tree.Query({x, y, x, y}));
+    });
 }
 
 template <class Tree>
 void BM_TreeRayMoved(benchmark::State& state) {
-    Moving<Tree> m(state);
-    m.Run(kSettleFrames);
-    Lcg rng{3u};
-    const float side = m.world.side;
-    for (auto _ : state) {
-        const float x = rng.Next() * side, y = rng.Next() * side;
+    QueryMoved<Tree>(state, 3u, [](Tree& tree, Lcg& rng, float x, float y) {
         const float a = rng.Next() * 6.2831853f;
-        benchmark::DoNotOptimize(
-            m.tree.Ray(x, y, x + 10.0f * std::cos(a), y + 10.0f * std::sin(a)));
-    }
-    state.counters["area_ratio"] = AreaRatio(m.tree);
+        benchmark::DoNotOptimize(tree.Ray(x, y, x + 10.0f * std::cos(a), y + 10.0f * std::sin(a)));
+    });
 }
 
 void MovingArgs(benchmark::internal::Benchmark* b) {
